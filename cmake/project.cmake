@@ -33,3 +33,37 @@ function(velmarch_add_test name)
     add_test(NAME ${name} COMMAND ${name} ${ARGN})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# One static library per layer. A layer's headers are reachable only as
+# "<folder>/<header>" through the include root this function makes for it,
+# and only targets that link the layer get that root: an include against
+# the direction of the layers does not compile. (Each root holds a single
+# link to the layer's folder, so no other layer is visible through it.)
+function(velmarch_layer target folder)
+    set(root ${CMAKE_BINARY_DIR}/layers/${folder})
+    if(NOT EXISTS ${root}/${folder})
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
+    velmarch_target_options(${target})
+endfunction()
+
+# Includes that climb out of their folder ("../") would get around the
+# layers' include roots; the project's own sources have none.
+function(velmarch_check_includes)
+    file(GLOB_RECURSE sources RELATIVE ${PROJECT_SOURCE_DIR}
+        ${PROJECT_SOURCE_DIR}/platform/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/shell/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/runtime/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/script/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/vstgui/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/editor/*.[ch]*)
+    foreach(source ${sources})
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${source} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+        if(climbing)
+            message(FATAL_ERROR "${source}: includes across layers go through the layer's "
+                                "include root (\"layer/header.h\"), not \"../\": ${climbing}")
+        endif()
+    endforeach()
+endfunction()

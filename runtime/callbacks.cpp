@@ -2,6 +2,7 @@
 // script object as the shell's client; the shell always has one once it
 // exists, so the entries do not check it.
 #include "audiobridge.h"
+#include "platform/inputstate.h"
 #include "kelvrixentry.h"
 #include "shell/vestclient.h"
 #include "shell/vsttext.h"
@@ -44,12 +45,9 @@ double mouseCapOf(int32_t buttons) {
         int32_t toolkit;
         int32_t script;
     };
-    static const Bit kBits[] = {{2, 1},    // left button
-                                {8, 2},    // right button
-                                {32, 4},   // control
-                                {16, 8},   // shift
-                                {64, 16},  // alt
-                                {4, 64}};  // middle button
+    static const Bit kBits[] = {{InputBits::kButtonLeft, 1},  {InputBits::kButtonRight, 2},
+                                {InputBits::kModControl, 4},  {InputBits::kModShift, 8},
+                                {InputBits::kModAlt, 16},     {InputBits::kButtonMiddle, 64}};
     int32_t cap = 0;
     for (const Bit& bit : kBits)
         if (buttons & bit.toolkit) cap |= bit.script;

@@ -1,7 +1,7 @@
 // The runtime's file-system services: names relative to the plug-in
 // module's folder, and the plain files of a data folder.
 #include "kelvrix.h"
-#include "shell/platform/system.h"
+#include "platform/system.h"
 
 std::string moduleRelativePath(const std::string& moduleFile, const std::string& name) {
     size_t skip = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ? 1 : 0;

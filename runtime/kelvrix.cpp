@@ -1,6 +1,6 @@
 #include "kelvrix.h"
 
-#include "shell/platform/system.h"
+#include "platform/system.h"
 #include "shell/vestclient.h"
 
 double& CKelvrixMemory::memoryAt(int32_t index) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/kelvrix.h"
-#include "shell/platform/wallclock.h"
+#include "platform/wallclock.h"
 
 // One rate test: counts its section's calls per second, once in its
 // counter slider and once here.

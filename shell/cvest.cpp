@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "../vstgui/cbaseobject.h"
 
 CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCallback host,
                      int32_t numPrograms, int32_t numParams) {
@@ -24,14 +23,14 @@ CVeST::CVeST(void* client, const VeSTCallbacks& callbacks, audioMasterCallback h
 }
 
 CVeST::~CVeST() {
-    for (auto& font : fontCache) {
-        if (font) font->release();
-        font = nullptr;
-    }
+    // The editor goes first: its window and view call back into the client,
+    // which onDestroy frees.
+    AEffEditor* ownEditor = editor;
+    editorLink = nullptr;
+    editor = nullptr;
+    delete ownEditor;
     if (callbacks.onDestroy) callbacks.onDestroy(this);
     midiRing.reset();
-    fontCache.clear();
-    // The base destructor deletes the editor.
 }
 
 void CVeST::open() {

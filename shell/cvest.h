@@ -9,10 +9,8 @@
 #include "audioeffect.h"
 #include "vestcallbacks.h"
 
-namespace VSTGUI {
-class CBaseObject;
-class CDrawContext;
-}  // namespace VSTGUI
+class VeSTDrawTarget;
+class VeSTEditorLink;
 
 class CVeST : public AudioEffectX {
 public:
@@ -54,11 +52,12 @@ public:
 
     void* client;
     // Set by the script view only while the client draws; editor thread.
-    VSTGUI::CDrawContext* drawContext = nullptr;
+    VeSTDrawTarget* drawContext = nullptr;
+    // The editor's second face, set when an editor is created; the effect
+    // base owns the editor itself.
+    VeSTEditorLink* editorLink = nullptr;
     int32_t midiWriteIndex = 0;
     int32_t midiReadIndex = 0;
-    // Font descriptions, each holding one reference; editor thread.
-    std::vector<VSTGUI::CBaseObject*> fontCache;
     std::unique_ptr<VstMidiEvent[]> midiRing;
     VeSTCallbacks callbacks;
 

@@ -1,6 +1,7 @@
 #include "vestclient.h"
 
 #include "cvest.h"
+#include "vestdraw.h"
 
 CVeST* VeSTCreate(void* client, const VeSTCallbacks* callbacks, audioMasterCallback host,
                   int32_t numPrograms, int32_t numParams) {
@@ -97,19 +98,21 @@ int32_t VeSTSetParameterAutomated(CVeST* shell, int32_t index, double value) {
     return 1;
 }
 
-// The script view lives in the toolkit editor, which this build does not
-// have yet: no shell has an editor with a view, so there is nothing to
-// invalidate.
 int32_t VeSTRedraw(CVeST* shell) {
-    (void)shell;
-    return 0;
+    if (!shell || !shell->editorLink) return 0;
+    return shell->editorLink->redrawView() ? 1 : 0;
 }
 
-// Until the toolkit editor exists no editor is created (and the record does
-// not announce one); the client's request is answered with 0.
+// Only a build with an editor (which installs the editor services) creates
+// one; elsewhere the request is answered with 0 and the record announces
+// no editor.
 int32_t VeSTCreateEditor(CVeST* shell, int32_t width, int32_t height) {
-    (void)shell, (void)width, (void)height;
-    return 0;
+    const VeSTEditorServices* services = VeSTInstalledEditorServices();
+    if (!shell || !services || !services->createEditor) return 0;
+    VeSTEditorLink* link = services->createEditor(shell, width, height);
+    if (!link) return 0;
+    shell->editorLink = link;
+    return 1;
 }
 
 bool VeSTSendMidi(CVeST* shell, int32_t deltaFrames, uint8_t status, uint8_t data1,

@@ -1,6 +1,6 @@
 #include "vstgui/cbitmap.h"
 
-#include "shell/platform/module.h"
+#include "platform/module.h"
 #include "vstgui/platform/gdiplusapi.h"
 #include "vstgui/platform/resourcestream.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "shell/platform/module.h"
+#include "platform/module.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/cframe.h"

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/inputstate.h"
+
 namespace VSTGUI {
 
 struct CPosition {
@@ -96,19 +98,18 @@ struct CRgbaColour {
     constexpr bool operator!=(const CRgbaColour& o) const { return !(*this == o); }
 };
 
-// Mouse buttons and modifier keys as bits.
+// Mouse buttons and modifier keys as bits (the values live with the
+// runtime's view of them, in the platform layer).
 typedef int32_t CInputState;
-enum : int32_t {
-    kButtonLeft = 2,
-    kButtonMiddle = 4,
-    kButtonRight = 8,
-    kModShift = 16,
-    kModControl = 32,
-    kModAlt = 64,
-    kButtonX1 = 256,
-    kButtonX2 = 512,
-    kButtonDouble = 1024,
-};
+using InputBits::kButtonLeft;
+using InputBits::kButtonMiddle;
+using InputBits::kButtonRight;
+using InputBits::kModShift;
+using InputBits::kModControl;
+using InputBits::kModAlt;
+using InputBits::kButtonX1;
+using InputBits::kButtonX2;
+using InputBits::kButtonDouble;
 
 // Other values a view answers travel upward unchanged, hence a plain int.
 typedef int32_t CMouseResult;

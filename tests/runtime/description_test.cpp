@@ -10,8 +10,8 @@
 #include "script/kelvrixeffect.h"
 #include "scripts.h"
 #include "shell/entry.h"
-#include "shell/platform/module.h"
-#include "shell/platform/system.h"
+#include "platform/module.h"
+#include "platform/system.h"
 
 using namespace testing_runtime;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "shell/platform/module.h"
+#include "platform/module.h"
 
 namespace testing_runtime {
 

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "fixtures.h"
-#include "vstgui/cbaseobject.h"
 
 using namespace testing_shell;
 
@@ -190,31 +189,6 @@ TEST(ShellForwarding, CloseRunsOnCloseThenDestroysShellAndClient) {
     ASSERT_GE(s.client.log.size(), 2u);
     EXPECT_EQ(s.client.log[s.client.log.size() - 2], "onClose");
     EXPECT_EQ(s.client.log.back(), "onDestroy");
-}
-
-namespace {
-struct CountedFont : VSTGUI::CBaseObject {
-    static int alive;
-    std::vector<std::string>* log;
-    explicit CountedFont(std::vector<std::string>* log) : log(log) { ++alive; }
-    ~CountedFont() override {
-        --alive;
-        log->push_back("font released");
-    }
-};
-int CountedFont::alive = 0;
-}  // namespace
-
-TEST(ShellForwarding, DestructionReleasesFontsBeforeTheClient) {
-    Shell s;
-    s.shell()->fontCache.push_back(new CountedFont(&s.client.log));
-    s.shell()->fontCache.push_back(nullptr);
-    s.shell()->fontCache.push_back(new CountedFont(&s.client.log));
-    s.close();
-    EXPECT_EQ(CountedFont::alive, 0);
-    ASSERT_GE(s.client.log.size(), 3u);
-    EXPECT_EQ(s.client.log.back(), "onDestroy");
-    EXPECT_EQ(s.client.log[s.client.log.size() - 2], "font released");
 }
 
 // Every opcode, decoded or not, is safe with a client of null entries and

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fixtures.h"
-#include "shell/platform/module.h"
+#include "platform/module.h"
 #include "vstgui/platform/resourcestream.h"
 
 namespace toolkit_test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "shell/platform/module.h"
+#include "platform/module.h"
 #include "vstgui/cframe.h"
 
 namespace toolkit_test {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "shell/platform/wallclock.h"
+#include "platform/wallclock.h"
 
 namespace {
 
