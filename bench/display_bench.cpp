@@ -23,6 +23,7 @@
 #include "shell/cvest.h"
 #include "shell/entry.h"
 #include "shell/vestclient.h"
+#include "tests/shell/playinghost.h"
 #include "vstgui/cdrawcontext.h"
 
 using namespace Gdiplus;
@@ -172,10 +173,6 @@ void drawToolkit(VSTGUI::COffscreenContext& c, VSTGUI::CFontDesc& font,
 
 // --- the effect's display section ---
 
-intptr_t VST_CALL host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 // One pass as the script view makes it: the offscreen becomes the shell's
 // current draw context while the client's draw callback runs.
 void displayPass(CVeST* shell, VSTGUI::CDrawContext* context) {
@@ -200,7 +197,7 @@ int main() {
                                         static_cast<int32_t>(kSize));
     VSTGUI::CFontDesc font("Courier New", kFontSize, 0);
 
-    AEffect* e = createEffectInstance(&host);
+    AEffect* e = createEffectInstance(&testing_shell::playingHost);
     CVeST* shell = e ? static_cast<CVeST*>(e->object) : nullptr;
     auto* fx = shell ? static_cast<TKelvrixEffect*>(static_cast<TKelvrix*>(VeSTGetClient(shell)))
                      : nullptr;

@@ -31,6 +31,7 @@
 #include "shell/entry.h"
 #include "shell/platform/wallclock.h"
 #include "shell/vst24.h"
+#include "tests/shell/playinghost.h"
 
 #define BENCH_NOINLINE __attribute__((noinline))
 
@@ -38,19 +39,7 @@ namespace {
 
 using Entry = AEffect*(VST_CALL*)(audioMasterCallback);
 
-// A host that plays: it answers time requests like a running transport.
-VstTimeInfo hostTime{};
-
-intptr_t VST_CALL host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    switch (opcode) {
-        case audioMasterVersion:
-            return 2400;
-        case audioMasterGetTime:
-            return reinterpret_cast<intptr_t>(&hostTime);
-        default:
-            return 0;
-    }
-}
+using testing_shell::playingHost;
 
 Entry loadEntry(const char* dll) {
 #ifdef _WIN32
@@ -84,7 +73,7 @@ intptr_t dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value 
 }
 
 AEffect* openPlaying(Entry entry, int32_t frames) {
-    AEffect* e = entry(&host);
+    AEffect* e = entry(&playingHost);
     if (!e) return nullptr;
     dispatch(e, effOpen);
     dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -100,7 +89,7 @@ void close(AEffect* e) {
 
 // What a scanning host does with each plug-in it finds.
 BENCH_NOINLINE void scanOnce(Entry entry) {
-    AEffect* e = entry(&host);
+    AEffect* e = entry(&playingHost);
     if (!e) return;
     dispatch(e, effOpen);
     char text[256];
@@ -334,12 +323,6 @@ int runCallgrind(Entry entry, int argc, char** argv, int at) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    hostTime.sampleRate = 48000.0;
-    hostTime.tempo = 120.0;
-    hostTime.timeSigNumerator = 4;
-    hostTime.timeSigDenominator = 4;
-    hostTime.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid | kVstPpqPosValid;
-
     int at = 1;
 #ifdef _WIN32
     const char* where = "win64";

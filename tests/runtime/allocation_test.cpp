@@ -15,6 +15,7 @@
 
 #include "script/kelvrixeffect.h"
 #include "shell/entry.h"
+#include "tests/shell/playinghost.h"
 #include "shell/vestclient.h"
 
 namespace {
@@ -63,21 +64,6 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-// A host that answers from fixed records and keeps no log, so it adds no
-// heap traffic of its own.
-VstTimeInfo hostTime{};
-
-intptr_t VST_CALL quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    switch (opcode) {
-        case audioMasterVersion:
-            return 2400;
-        case audioMasterGetTime:
-            return reinterpret_cast<intptr_t>(&hostTime);
-        default:
-            return 0;
-    }
-}
-
 class SteppedClock final : public WallClock {
 public:
     double now = 1000.25;
@@ -90,7 +76,7 @@ struct Instance {
     TKelvrixEffect* fx = nullptr;
 
     explicit Instance(int32_t frames) {
-        e = createEffectInstance(&quietHost);
+        e = createEffectInstance(&testing_shell::playingHost);
         fx = static_cast<TKelvrixEffect*>(
             static_cast<TKelvrix*>(VeSTGetClient(static_cast<CVeST*>(e->object))));
         e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
@@ -153,12 +139,6 @@ void expectNoHeapTraffic(int32_t frames, bool steppedClock) {
 }
 
 TEST(AudioThreadHeap, ProcessCallsOfAWarmInstanceAllocateAndFreeNothing) {
-    hostTime.sampleRate = 48000.0;
-    hostTime.tempo = 120.0;
-    hostTime.ppqPos = 3.5;
-    hostTime.timeSigNumerator = 4;
-    hostTime.timeSigDenominator = 4;
-    hostTime.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid | kVstPpqPosValid;
     for (int32_t frames : {1, 64, 480, 4096}) {
         for (bool stepped : {false, true}) {
             expectNoHeapTraffic<float>(frames, stepped);
