@@ -186,7 +186,7 @@ void displayPass(CVeST* shell, VSTGUI::CDrawContext* context) {
 int main() {
     VSTGUI::enterGdiplus();
     const std::vector<Row> screen = diagnosticScreen();
-    const int rounds = 31;
+    const int rounds = 61;
 
     DirectSurface direct;
     if (!direct.ready()) {
