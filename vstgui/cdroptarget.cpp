@@ -1,0 +1,205 @@
+// The frame window as an OLE drop target: the system's drag notifications
+// become the view tree's drag operations, and the frame registers and
+// revokes the target with its window. OLE calls in on the thread that
+// registered the window, the GUI thread; nothing here is shared with
+// another thread.
+#include <new>
+
+#include "vstgui/cframe.h"
+#include "vstgui/platform/oledrop.h"
+
+namespace VSTGUI {
+
+namespace {
+// The drag in progress and the target that runs it. Process-wide, GUI thread.
+WinDragContainer* dragInProgress = nullptr;
+const CDropTarget* dragOwner = nullptr;
+
+// Keeps the target alive through a call whose view handlers may close the
+// editor and so revoke the registration.
+class Hold {
+public:
+    explicit Hold(IUnknown* object) : object(object) { object->AddRef(); }
+    ~Hold() { object->Release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    IUnknown* object;
+};
+}  // namespace
+
+WinDragContainer* currentDrag() { return dragInProgress; }
+
+DWORD narrowDropEffect(DWORD offered) {
+    if (offered & DROPEFFECT_COPY) return DROPEFFECT_COPY;
+    if (offered & DROPEFFECT_MOVE) return DROPEFFECT_MOVE;
+    if (offered & DROPEFFECT_LINK) return DROPEFFECT_LINK;
+    return offered;
+}
+
+CDropTarget::CDropTarget(CFrame* frame) : frame(frame) {}
+
+CDropTarget::~CDropTarget() { endDrag(); }
+
+bool CDropTarget::runsDrag() const { return dragInProgress && dragOwner == this; }
+
+void CDropTarget::endDrag() {
+    if (!runsDrag()) return;
+    WinDragContainer* drag = dragInProgress;
+    dragInProgress = nullptr;
+    dragOwner = nullptr;
+    drag->release();
+}
+
+void CDropTarget::forgetFrame() {
+    endDrag();
+    frame = nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE CDropTarget::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(iid, IID_IDropTarget) || IsEqualIID(iid, IID_IUnknown)) {
+        *object = static_cast<IDropTarget*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CDropTarget::AddRef() { return static_cast<ULONG>(++references); }
+
+ULONG STDMETHODCALLTYPE CDropTarget::Release() {
+    LONG left = --references;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return static_cast<ULONG>(left);
+}
+
+// The four notifications let no exception out: a view's handler that
+// throws ends the drag here and the source is told nothing was dropped.
+
+HRESULT STDMETHODCALLTYPE CDropTarget::DragEnter(IDataObject* data, DWORD, POINTL,
+                                                 DWORD* effect) {
+    if (!effect) return E_INVALIDARG;
+    Hold hold(this);
+    try {
+        // A drag that entered and never left (no leave arrived) ends here
+        // instead of leaking.
+        if (dragInProgress) {
+            WinDragContainer* stale = dragInProgress;
+            dragInProgress = nullptr;
+            dragOwner = nullptr;
+            stale->release();
+        }
+        if (!data || !frame) {
+            *effect = DROPEFFECT_NONE;
+            return S_OK;
+        }
+        dragInProgress = new WinDragContainer(data);
+        dragOwner = this;
+        CPosition where;
+        frame->getMouseLocation(where);
+        frame->handleDragEnter(dragInProgress, where);
+        *effect = narrowDropEffect(*effect);
+        return S_OK;
+    } catch (...) {
+        endDrag();
+        *effect = DROPEFFECT_NONE;
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
+    if (!effect) return E_INVALIDARG;
+    Hold hold(this);
+    try {
+        // A refused drag stays refused while it moves.
+        if (!runsDrag() || !frame) {
+            *effect = DROPEFFECT_NONE;
+            return S_OK;
+        }
+        CPosition where;
+        frame->getMouseLocation(where);
+        frame->handleDragMove(dragInProgress, where);
+        *effect = narrowDropEffect(*effect);
+        return S_OK;
+    } catch (...) {
+        endDrag();
+        *effect = DROPEFFECT_NONE;
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CDropTarget::DragLeave() {
+    Hold hold(this);
+    try {
+        if (runsDrag() && frame) {
+            CPosition where;
+            frame->getMouseLocation(where);
+            frame->handleDragLeave(dragInProgress, where);
+        }
+        endDrag();
+        return S_OK;
+    } catch (...) {
+        endDrag();
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CDropTarget::Drop(IDataObject*, DWORD, POINTL, DWORD* effect) {
+    Hold hold(this);
+    try {
+        bool taken = false;
+        if (runsDrag() && frame) {
+            CPosition where;
+            frame->getMouseLocation(where);
+            taken = frame->handleDrop(dragInProgress, where);
+        }
+        // The source acts on the answer (a move deletes the original), so
+        // a drop that no view took reports that nothing happened.
+        if (effect) *effect = taken ? narrowDropEffect(*effect) : DROPEFFECT_NONE;
+        endDrag();
+        return S_OK;
+    } catch (...) {
+        endDrag();
+        if (effect) *effect = DROPEFFECT_NONE;
+        return E_UNEXPECTED;
+    }
+}
+
+bool CFrame::enableDropTarget(bool active) {
+    if (!active && !dropActive) return true;
+    if (!window) return false;
+    if (dropTarget) {
+        dropTarget->forgetFrame();
+        RevokeDragDrop(window);
+        dropTarget->Release();
+        dropTarget = nullptr;
+    }
+    dropActive = false;
+    if (active) {
+        // OLE drag and drop needs OLE on this thread; a host thread in
+        // the multithreaded apartment cannot have it, and the frame then
+        // takes no drops.
+        if (!oleInitialised) return false;
+        CDropTarget* target = new (std::nothrow) CDropTarget(this);
+        if (!target) return false;
+        target->AddRef();
+        if (RegisterDragDrop(window, target) != S_OK) {
+            target->forgetFrame();
+            target->Release();
+            return false;
+        }
+        dropTarget = target;
+    }
+    dropActive = active;
+    return true;
+}
+
+bool CFrame::dropTargetEnabled() const { return dropActive; }
+
+}  // namespace VSTGUI
