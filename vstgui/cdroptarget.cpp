@@ -27,6 +27,13 @@ public:
 private:
     IUnknown* object;
 };
+
+void endAnyDrag() {
+    WinDragContainer* drag = dragInProgress;
+    dragInProgress = nullptr;
+    dragOwner = nullptr;
+    if (drag) drag->release();
+}
 }  // namespace
 
 WinDragContainer* currentDrag() { return dragInProgress; }
@@ -45,11 +52,7 @@ CDropTarget::~CDropTarget() { endDrag(); }
 bool CDropTarget::runsDrag() const { return dragInProgress && dragOwner == this; }
 
 void CDropTarget::endDrag() {
-    if (!runsDrag()) return;
-    WinDragContainer* drag = dragInProgress;
-    dragInProgress = nullptr;
-    dragOwner = nullptr;
-    drag->release();
+    if (runsDrag()) endAnyDrag();
 }
 
 void CDropTarget::forgetFrame() {
@@ -82,34 +85,41 @@ ULONG STDMETHODCALLTYPE CDropTarget::Release() {
 // The four notifications let no exception out: a view's handler that
 // throws ends the drag here and the source is told nothing was dropped.
 
+HRESULT CDropTarget::failed(DWORD* effect) {
+    endDrag();
+    if (effect) *effect = DROPEFFECT_NONE;
+    return E_UNEXPECTED;
+}
+
+bool CDropTarget::tellFrame(DropHandler handler, DWORD* effect) {
+    // A refused drag stays refused while it moves, and one whose frame went
+    // reaches nobody.
+    if (!runsDrag() || !frame) {
+        if (effect) *effect = DROPEFFECT_NONE;
+        return false;
+    }
+    CPosition where;
+    frame->getMouseLocation(where);
+    (frame->*handler)(dragInProgress, where);
+    if (effect) *effect = narrowDropEffect(*effect);
+    return true;
+}
+
 HRESULT STDMETHODCALLTYPE CDropTarget::DragEnter(IDataObject* data, DWORD, POINTL,
                                                  DWORD* effect) {
     if (!effect) return E_INVALIDARG;
     Hold hold(this);
     try {
-        // A drag that entered and never left (no leave arrived) ends here
-        // instead of leaking.
-        if (dragInProgress) {
-            WinDragContainer* stale = dragInProgress;
-            dragInProgress = nullptr;
-            dragOwner = nullptr;
-            stale->release();
+        // A drag that entered and never left ends here instead of leaking.
+        endAnyDrag();
+        if (data && frame) {
+            dragInProgress = new WinDragContainer(data);
+            dragOwner = this;
         }
-        if (!data || !frame) {
-            *effect = DROPEFFECT_NONE;
-            return S_OK;
-        }
-        dragInProgress = new WinDragContainer(data);
-        dragOwner = this;
-        CPosition where;
-        frame->getMouseLocation(where);
-        frame->handleDragEnter(dragInProgress, where);
-        *effect = narrowDropEffect(*effect);
+        tellFrame(&CView::handleDragEnter, effect);
         return S_OK;
     } catch (...) {
-        endDrag();
-        *effect = DROPEFFECT_NONE;
-        return E_UNEXPECTED;
+        return failed(effect);
     }
 }
 
@@ -117,36 +127,21 @@ HRESULT STDMETHODCALLTYPE CDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
     if (!effect) return E_INVALIDARG;
     Hold hold(this);
     try {
-        // A refused drag stays refused while it moves.
-        if (!runsDrag() || !frame) {
-            *effect = DROPEFFECT_NONE;
-            return S_OK;
-        }
-        CPosition where;
-        frame->getMouseLocation(where);
-        frame->handleDragMove(dragInProgress, where);
-        *effect = narrowDropEffect(*effect);
+        tellFrame(&CView::handleDragMove, effect);
         return S_OK;
     } catch (...) {
-        endDrag();
-        *effect = DROPEFFECT_NONE;
-        return E_UNEXPECTED;
+        return failed(effect);
     }
 }
 
 HRESULT STDMETHODCALLTYPE CDropTarget::DragLeave() {
     Hold hold(this);
     try {
-        if (runsDrag() && frame) {
-            CPosition where;
-            frame->getMouseLocation(where);
-            frame->handleDragLeave(dragInProgress, where);
-        }
+        tellFrame(&CView::handleDragLeave, nullptr);
         endDrag();
         return S_OK;
     } catch (...) {
-        endDrag();
-        return E_UNEXPECTED;
+        return failed(nullptr);
     }
 }
 
@@ -165,9 +160,7 @@ HRESULT STDMETHODCALLTYPE CDropTarget::Drop(IDataObject*, DWORD, POINTL, DWORD* 
         endDrag();
         return S_OK;
     } catch (...) {
-        endDrag();
-        if (effect) *effect = DROPEFFECT_NONE;
-        return E_UNEXPECTED;
+        return failed(effect);
     }
 }
 

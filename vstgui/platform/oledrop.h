@@ -10,10 +10,12 @@
 #include <string>
 
 #include "vstgui/cdragcontainer.h"
+#include "vstgui/vstguitypes.h"
 
 namespace VSTGUI {
 
 class CFrame;
+class CView;
 
 // Dropped text (CF_UNICODETEXT) or files (CF_HDROP, shortcuts resolved to
 // their targets) as UTF-8 items. Holds a reference on the data object, so a
@@ -69,8 +71,15 @@ protected:
     virtual ~CDropTarget();
 
 private:
+    typedef void (CView::*DropHandler)(CDragContainer*, const CPosition&);
+
     bool runsDrag() const;
     void endDrag();
+    // Passes the drag at the frame's pointer to one of the frame's drag
+    // handlers and narrows the effect; refuses it when this target runs no
+    // drag or has no frame.
+    bool tellFrame(DropHandler handler, DWORD* effect);
+    HRESULT failed(DWORD* effect);
 
     LONG references = 0;
     CFrame* frame;
