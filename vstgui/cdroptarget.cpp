@@ -56,6 +56,12 @@ void CDropTarget::endDrag() {
 }
 
 void CDropTarget::forgetFrame() {
+    // Called by the frame while its views still stand: the view under a
+    // drag hears that it ended.
+    try {
+        tellFrame(&CView::handleDragLeave, nullptr);
+    } catch (...) {
+    }
     endDrag();
     frame = nullptr;
 }

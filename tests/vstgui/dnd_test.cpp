@@ -627,7 +627,7 @@ TEST_F(DropTargetTest, TargetWhoseFrameWentDoesNothing) {
     EXPECT_EQ(drop(data, kAllEffects, CPosition(150, 10)), DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(enter(data, kAllEffects, CPosition(150, 10)), DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(target->DragLeave(), S_OK);
-    EXPECT_EQ(log, "left.enter ");
+    EXPECT_EQ(log, "left.enter left.leave ");
     EXPECT_EQ(data->outstanding, 0);
     EXPECT_EQ(data->Release(), 0u);
 }

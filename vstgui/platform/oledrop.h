@@ -54,7 +54,8 @@ class CDropTarget : public IDropTarget {
 public:
     explicit CDropTarget(CFrame* frame);
 
-    // The frame is going: ends a drag this target runs and forgets the frame.
+    // The frame is going: ends a drag this target runs (its view hears it
+    // leave) and forgets the frame.
     void forgetFrame();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
