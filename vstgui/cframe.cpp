@@ -23,7 +23,9 @@ CFrame::CFrame(const CRectangle& size, HWND__* parentWindow, VSTGUIEditorInterfa
     // Views added to the frame are attached at once.
     attached = true;
     ownerFrame = this;
-    OleInitialize(nullptr);
+    // Fails on a thread of the multithreaded apartment; the frame then
+    // works without drag and drop and must not uninitialise OLE.
+    oleInitialised = SUCCEEDED(OleInitialize(nullptr));
     enterGdiplus();
     createWindow();
 }
@@ -50,10 +52,11 @@ CFrame::~CFrame() {
     // Cleared first: the children must not call back into a frame that is
     // going away.
     setCursorShape(0);
+    enableDropTarget(false);
     ownerFrame = nullptr;
     modalView = focusView = mouseOver = nullptr;
     CViewContainer::removeAllChildren(true);
-    OleUninitialize();
+    if (oleInitialised) OleUninitialize();
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     destroyWindow();

@@ -72,6 +72,7 @@ void CFrame::createWindow() {
                              platform::toInt(boundsRect.height()), parentWindow, nullptr, module,
                              nullptr);
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    enableDropTarget(true);
 }
 
 void CFrame::destroyWindow() {
@@ -214,6 +215,8 @@ LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wPara
     if (!frame) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
+            // OLE keeps the target of a window destroyed while registered.
+            frame->enableDropTarget(false);
             frame->setWindowOpen(false);
             frame->parentWindow = nullptr;
             break;
