@@ -23,7 +23,9 @@ CFrame::CFrame(const CRectangle& size, HWND__* parentWindow, VSTGUIEditorInterfa
     // Views added to the frame are attached at once.
     attached = true;
     ownerFrame = this;
-    OleInitialize(nullptr);
+    // Under Wine a host thread may already sit in another apartment
+    // (RPC_E_CHANGED_MODE); only a successful call is balanced later.
+    oleInitialized = SUCCEEDED(OleInitialize(nullptr));
     enterGdiplus();
     createWindow();
 }
@@ -53,7 +55,8 @@ CFrame::~CFrame() {
     ownerFrame = nullptr;
     modalView = focusView = mouseOver = nullptr;
     CViewContainer::removeAllChildren(true);
-    OleUninitialize();
+    if (oleInitialized) OleUninitialize();
+    oleInitialized = false;
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     destroyWindow();

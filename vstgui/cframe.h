@@ -135,6 +135,8 @@ protected:
     // The cursor current at the first setCursorShape.
     void* savedCursor = nullptr;
     bool cursorSaved = false;
+    // OleInitialize succeeded at construction and is owed an OleUninitialize.
+    bool oleInitialized = false;
 
 private:
     friend struct CFrameWindow;
