@@ -18,14 +18,9 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
     if (effect) effect->setEditor(this);
     systemWindow = nullptr;
     lastTicks = GetTickCount();
-    // A host thread that already lives in another apartment answers
-    // RPC_E_CHANGED_MODE; such a call is not balanced.
-    oleInitialized = SUCCEEDED(OleInitialize(nullptr));
 }
 
-AEffGUIEditor::~AEffGUIEditor() {
-    if (oleInitialized) OleUninitialize();
-}
+AEffGUIEditor::~AEffGUIEditor() = default;
 
 bool AEffGUIEditor::getRect(ERect** out) {
     if (!out) return false;

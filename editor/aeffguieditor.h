@@ -9,6 +9,7 @@
 
 #include "shell/aeffeditor.h"
 #include "vstgui/cframe.h"
+#include "vstgui/olesession.h"
 
 class AEffGUIEditor : public AEffEditor, public VSTGUI::VSTGUIEditorInterface {
 public:
@@ -52,6 +53,5 @@ protected:
     bool inIdleWork = false;
 
 private:
-    // OleInitialize succeeded and is owed an OleUninitialize.
-    bool oleInitialized = false;
+    VSTGUI::OleSession ole;
 };

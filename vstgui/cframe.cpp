@@ -23,9 +23,6 @@ CFrame::CFrame(const CRectangle& size, HWND__* parentWindow, VSTGUIEditorInterfa
     // Views added to the frame are attached at once.
     attached = true;
     ownerFrame = this;
-    // Under Wine a host thread may already sit in another apartment
-    // (RPC_E_CHANGED_MODE); only a successful call is balanced later.
-    oleInitialized = SUCCEEDED(OleInitialize(nullptr));
     enterGdiplus();
     createWindow();
 }
@@ -55,8 +52,6 @@ CFrame::~CFrame() {
     ownerFrame = nullptr;
     modalView = focusView = mouseOver = nullptr;
     CViewContainer::removeAllChildren(true);
-    if (oleInitialized) OleUninitialize();
-    oleInitialized = false;
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     destroyWindow();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vstgui/cview.h"
+#include "vstgui/olesession.h"
 
 struct HWND__;
 
@@ -135,8 +136,8 @@ protected:
     // The cursor current at the first setCursorShape.
     void* savedCursor = nullptr;
     bool cursorSaved = false;
-    // OleInitialize succeeded at construction and is owed an OleUninitialize.
-    bool oleInitialized = false;
+    // Given back after the window and the drop target are gone.
+    OleSession ole;
 
 private:
     friend struct CFrameWindow;

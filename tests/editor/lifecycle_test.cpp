@@ -6,6 +6,7 @@
 
 #include "editor/cvesteditor.h"
 #include "editor/cvestview.h"
+#include "vstgui/olesession.h"
 #include "fixtures.h"
 
 namespace editor_test {
@@ -191,42 +192,56 @@ TEST(IdleWork, RunsAtMostEveryHundredMillisecondsAndToleratesFiftyEarly) {
     }
 }
 
-// Runs the body on a thread of its own, as a host's GUI thread.
-template <typename Body>
-void onThread(Body body) {
-    std::thread thread(body);
-    thread.join();
+// OLE as a host thread in another apartment, or an initialised one, sees
+// it: every initialisation answers the given result; uninitialisations are
+// counted.
+struct FakeOle {
+    static int32_t answer;
+    static int initialised, uninitialised;
+    explicit FakeOle(int32_t result) {
+        answer = result;
+        initialised = uninitialised = 0;
+        VSTGUI::OleSession::useFunctions([] { return ++initialised, answer; },
+                                         [] { ++uninitialised; });
+    }
+    ~FakeOle() { VSTGUI::OleSession::useFunctions(nullptr, nullptr); }
+};
+int32_t FakeOle::answer = 0;
+int FakeOle::initialised = 0;
+int FakeOle::uninitialised = 0;
+
+void openTwiceAndClose(HWND window) {
+    Client c;
+    Plugin p(c);
+    EXPECT_EQ(p.dispatch(effEditOpen, 0, 0, window), 1);
+    p.dispatch(effEditClose);
+    EXPECT_EQ(p.dispatch(effEditOpen, 0, 0, window), 1);
+    p.close();
 }
 
-TEST_F(EditorTest, OleIsUninitialisedOnlyWhereTheEditorInitialisedIt) {
-    auto lifecycle = [] {
+TEST_F(EditorTest, OleIsUninitialisedExactlyWhereItWasInitialised) {
+    struct Case {
+        int32_t answer;
+        bool balanced;
+    } cases[] = {{RPC_E_CHANGED_MODE, false}, {S_FALSE, true}, {S_OK, true}};
+    for (const Case& k : cases) {
+        FakeOle ole(k.answer);
+        openTwiceAndClose(host);
+        EXPECT_EQ(FakeOle::initialised, 3) << k.answer;  // the editor and two frames
+        EXPECT_EQ(FakeOle::uninitialised, k.balanced ? 3 : 0) << k.answer;
+    }
+    // With the system's OLE a fresh thread ends as it began: in no
+    // apartment, free to choose one.
+    std::thread thread([] {
         HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400,
                                       nullptr, nullptr, nullptr, nullptr);
-        Client c;
-        Plugin p(c);
-        EXPECT_EQ(p.dispatch(effEditOpen, 0, 0, window), 1);
-        p.dispatch(effEditClose);
-        EXPECT_EQ(p.dispatch(effEditOpen, 0, 0, window), 1);
-        p.close();
+        openTwiceAndClose(window);
         DestroyWindow(window);
-    };
-    // A thread of the multithreaded apartment: the editor's and the frame's
-    // OleInitialize fail, so nothing of the thread's own initialisation
-    // may be undone; it is still in its apartment afterwards.
-    onThread([&] {
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        lifecycle();
-        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), RPC_E_CHANGED_MODE);
-        CoUninitialize();
-    });
-    // A fresh thread: everything the editor initialised is undone, so the
-    // thread may then choose any apartment.
-    onThread([&] {
-        lifecycle();
         HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         EXPECT_EQ(hr, S_OK);
         if (SUCCEEDED(hr)) CoUninitialize();
     });
+    thread.join();
 }
 
 }  // namespace
