@@ -39,22 +39,22 @@ void AEffGUIEditor::idle() {
     if (!inIdleWork && frame) frame->idleRefresh();
 }
 
-bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
-    if (!frame) return false;
+namespace {
+VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
     VSTGUI::CKeyCode key;
     key.character = keyCode.character;
     key.virt = keyCode.virt;
     key.modifier = keyCode.modifier;
-    return frame->handleKeyDown(key) > 0;
+    return key;
+}
+}  // namespace
+
+bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
+    return frame && frame->handleKeyDown(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
-    if (!frame) return false;
-    VSTGUI::CKeyCode key;
-    key.character = keyCode.character;
-    key.virt = keyCode.virt;
-    key.modifier = keyCode.modifier;
-    return frame->handleKeyUp(key) > 0;
+    return frame && frame->handleKeyUp(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onWheel(float distance) {

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "editor/editorservices.h"
 #include "platform/module.h"
 
 namespace editor_test {
@@ -61,6 +62,7 @@ VeSTCallbacks tableFor(bool withDraw) {
 }  // namespace
 
 Plugin::Plugin(Client& client, bool withDraw, bool withEditor) {
+    VeSTInstallEditorServices(velmarchEditorServices());
     VeSTCallbacks table = tableFor(withDraw);
     shell = VeSTCreate(&client, &table, hostCallback, 1, 1);
     if (shell && withEditor) VeSTCreateEditor(shell, 340, 340);

@@ -16,10 +16,14 @@
 #include "shell/vestclient.h"
 #include "shell/vestdraw.h"
 
+// The module with the test images, loaded by the toolkit tests' main.
+namespace toolkit_test {
+extern void* resourceModule;
+}
+
 namespace editor_test {
 
-// The module with the test images, loaded by main.
-extern void* resourceModule;
+using toolkit_test::resourceModule;
 
 struct Client {
     std::vector<std::string> log;
@@ -36,7 +40,9 @@ struct Client {
     size_t count(const std::string& prefix) const;
 };
 
-// The host callback answers the version request and counts the rest.
+// A shell whose editor comes from the services the plug-in's load hook
+// installs. The host callback answers the version request and counts the
+// host idle requests.
 struct Plugin {
     explicit Plugin(Client& client, bool withDraw = true, bool withEditor = true);
     ~Plugin();
