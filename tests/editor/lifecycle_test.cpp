@@ -151,6 +151,35 @@ TEST_F(EditorTest, HostIdleRunsTheTimedRedrawOnlyWhileOpen) {
     EXPECT_EQ(c.count("idle"), 1u);
 }
 
+TEST_F(EditorTest, PaintWheelAndSizeRequestsAndAHostWindowThatGoesFirst) {
+    Client c;
+    Plugin p(c);
+    CVeSTEditor* editor = editorOf(p);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(VeSTGetEditorSize(p.shell, &width, &height), 1);
+    EXPECT_EQ(width, 340);
+    EXPECT_EQ(height, 340);
+    ERect reversed = {300, 200, 10, 20};  // top, left, bottom, right
+    editor->paintEditor(&reversed);       // closed: nothing to paint
+    EXPECT_FALSE(editor->onWheel(1.0f));
+    EXPECT_EQ(c.count("draw"), 0u);
+
+    ASSERT_EQ(p.dispatch(effEditOpen, 0, 0, host), 1);
+    size_t draws = c.count("draw");
+    editor->paintEditor(&reversed);  // ordered into (20, 10) - (200, 300)
+    editor->paintEditor(nullptr);
+    EXPECT_EQ(c.count("draw"), draws + 2);
+    EXPECT_FALSE(editor->onWheel(1.0f));  // the script view takes no wheel
+
+    // The host destroys its window before it closes the editor.
+    DestroyWindow(host);
+    host = nullptr;
+    p.dispatch(effEditIdle);
+    VeSTRedraw(p.shell);
+    p.dispatch(effEditClose);
+    EXPECT_FALSE(classRegistered());
+}
+
 // idleWork with a clock and pause of the test's.
 class ClockedEditor : public AEffGUIEditor {
 public:
