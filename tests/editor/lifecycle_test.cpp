@@ -86,6 +86,23 @@ TEST_F(EditorTest, ClosingTheEffectWithTheEditorOpenTakesTheWindowDownFirst) {
     EXPECT_EQ(c.log.back(), "destroy");
 }
 
+TEST_F(EditorTest, ASecondEditorRequestReplacesTheFirstEditor) {
+    Client c;
+    Plugin p(c);
+    ASSERT_EQ(p.dispatch(effEditOpen, 0, 0, host), 1);
+    HWND first = childrenOf(host).at(0);
+    ASSERT_EQ(VeSTCreateEditor(p.shell, 200, 100), 1);
+    EXPECT_FALSE(IsWindow(first));  // the first editor went, and its window with it
+    EXPECT_TRUE(childrenOf(host).empty());
+    EXPECT_NE(p.effect()->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(p.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right, 200);
+    EXPECT_EQ(rect->bottom, 100);
+    ASSERT_EQ(p.dispatch(effEditOpen, 0, 0, host), 1);
+    EXPECT_EQ(childrenOf(host).size(), 1u);
+}
+
 TEST_F(EditorTest, TwoFramesShareOneClassThatGoesWithTheLast) {
     Client c1, c2;
     Plugin p1(c1), p2(c2);
