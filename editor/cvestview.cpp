@@ -8,7 +8,9 @@ using namespace VSTGUI;
 CVeSTView::CVeSTView(const CRectangle& size, CVeST* shell, editor::FontCache* fonts)
     : CView(size), viewShell(shell), fonts(fonts), viewRect(size) {}
 
+// No backdrop is drawn: without onDraw the frame's background shows.
 void CVeSTView::paint(CDrawContext* context) {
+    setNeedsRepaint(false);
     if (!viewShell || !context || !viewShell->callbacks.onDraw) return;
     editor::DrawTarget target(*context, fonts);
     // The drawing functions work only while the target is current; it is
