@@ -184,7 +184,7 @@ bool CFrame::enableDropTarget(bool active) {
         // OLE drag and drop needs OLE on this thread; a host thread in
         // the multithreaded apartment cannot have it, and the frame then
         // takes no drops.
-        if (!oleInitialised) return false;
+        if (!ole.initialised()) return false;
         CDropTarget* target = new (std::nothrow) CDropTarget(this);
         if (!target) return false;
         target->AddRef();

@@ -23,9 +23,6 @@ CFrame::CFrame(const CRectangle& size, HWND__* parentWindow, VSTGUIEditorInterfa
     // Views added to the frame are attached at once.
     attached = true;
     ownerFrame = this;
-    // Fails on a thread of the multithreaded apartment; the frame then
-    // works without drag and drop and must not uninitialise OLE.
-    oleInitialised = SUCCEEDED(OleInitialize(nullptr));
     enterGdiplus();
     createWindow();
 }
@@ -56,7 +53,6 @@ CFrame::~CFrame() {
     ownerFrame = nullptr;
     modalView = focusView = mouseOver = nullptr;
     CViewContainer::removeAllChildren(true);
-    if (oleInitialised) OleUninitialize();
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     destroyWindow();

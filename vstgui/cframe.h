@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vstgui/cview.h"
+#include "vstgui/olesession.h"
 
 struct HWND__;
 
@@ -145,9 +146,8 @@ protected:
     // The cursor current at the first setCursorShape.
     void* savedCursor = nullptr;
     bool cursorSaved = false;
-    // OleInitialize succeeded (also when OLE was already running on the
-    // thread) and must be balanced.
-    bool oleInitialised = false;
+    // Given back after the window and the drop target are gone.
+    OleSession ole;
 
 private:
     friend struct CFrameWindow;

@@ -43,6 +43,7 @@ CPosition clientPoint(LPARAM lParam) {
 
 struct CFrameWindow {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT handle(CFrame* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void paint(CFrame* frame, HWND window);
 };
 
@@ -197,22 +198,42 @@ void CFrameWindow::paint(CFrame* frame, HWND window) {
         CRectangle update(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
         COffscreenContext* backBuffer = frame->frameBackBuffer();
         CDrawContext* target = backBuffer;
-        if (!target) target = new CDrawContext(frame, dc, window);
-        frame->paintArea(target, update);
-        if (backBuffer) {
-            CDrawContext screen(frame, dc, window);
-            backBuffer->getBitmap()->drawBitmap(&screen, update, CPosition(update.left, update.top));
-        } else {
-            target->release();
+        // Whatever the views do, the paint is ended and the region freed, or
+        // the window would ask to be painted forever.
+        try {
+            if (!target) target = new CDrawContext(frame, dc, window);
+            frame->paintArea(target, update);
+            if (backBuffer) {
+                CDrawContext screen(frame, dc, window);
+                backBuffer->getBitmap()->drawBitmap(&screen, update,
+                                                    CPosition(update.left, update.top));
+            }
+        } catch (...) {
         }
+        if (!backBuffer && target) target->release();
         EndPaint(window, &ps);
     }
     DeleteObject(region);
 }
 
+// The system calls this on the window's thread for every message, also
+// before the frame is stored in the window and after it was cleared. No
+// exception may unwind into the system: a message whose handling throws is
+// answered 0 (the mouse capture is given back, since the release that would
+// have followed may never come).
 LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+        return handle(frame, window, message, wParam, lParam);
+    } catch (...) {
+        if (GetCapture() == window) ReleaseCapture();
+        return 0;
+    }
+}
+
+LRESULT CFrameWindow::handle(CFrame* frame, HWND window, UINT message, WPARAM wParam,
+                             LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
             // OLE keeps the target of a window destroyed while registered.
