@@ -1,6 +1,7 @@
-#include "vstgui/cbitmap.h"
-
+// The GDI+ back end of the toolkit's image: images live as GDI+ bitmaps,
+// loaded from the plug-in module's resources. GUI thread.
 #include "platform/module.h"
+#include "vstgui/cbitmap.h"
 #include "vstgui/platform/gdiplusapi.h"
 #include "vstgui/platform/resourcestream.h"
 
@@ -77,12 +78,6 @@ bool CBitmap::readResourceImage(const CResourceRef& ref) {
     return true;
 }
 
-bool CBitmap::readImageFile(const char* path) {
-    (void)path;
-    disposeImage();
-    return false;
-}
-
 GpBitmap* CBitmap::platformImage() {
     if (image.handle) return image.handle;
     if (!bitmapHandle) return nullptr;
@@ -104,16 +99,6 @@ void CBitmap::disposeImage() {
     bitmapHandle = secondBitmapHandle = nullptr;
     ignoreAlpha = false;
     width = height = 0;
-}
-
-void CBitmap::drawBitmap(CDrawContext* context, const CRectangle& destination,
-                         const CPosition& sourceOffset) {
-    drawBitmapAlpha(context, destination, sourceOffset, 255);
-}
-
-void CBitmap::drawBitmapTransparent(CDrawContext* context, const CRectangle& destination,
-                                    const CPosition& sourceOffset) {
-    drawBitmapAlpha(context, destination, sourceOffset, 255);
 }
 
 void CBitmap::drawBitmapAlpha(CDrawContext* context, const CRectangle& destination,

@@ -1,11 +1,11 @@
-#include "vstgui/cdrawcontext.h"
-
+// The GDI+ back end of the drawing context and of font descriptions, and
+// the process-wide GDI+ lifetime. GUI thread.
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "vstgui/cbitmap.h"
-#include "vstgui/frameaccess.h"
+#include "vstgui/cdrawcontext.h"
+#include "vstgui/platform/drawbackend.h"
 #include "vstgui/platform/gdiplusapi.h"
 
 namespace VSTGUI {
@@ -14,47 +14,13 @@ using namespace platform;
 
 namespace {
 
-constexpr CRgbaColour kOpaqueWhite(255, 255, 255, 255);
-constexpr CRgbaColour kOpaqueBlack(0, 0, 0, 255);
-const CRectangle kNoFrameClip(0, 0, 1000, 1000);
-
 // Each start of GDI+ begins a new run; objects made in an ended run died
 // with it and must not be handed back to GDI+. GUI thread only.
 uint32_t gdiplusRun = 0;
 bool gdiplusRunning = false;
 
-CFontDesc systemFont("Arial", 12);
-CFontDesc veryBigFont("Arial", 18);
-CFontDesc bigFont("Arial", 14);
-CFontDesc normalFont("Arial", 12);
-CFontDesc smallFont("Arial", 11);
-CFontDesc smallerFont("Arial", 10);
-CFontDesc verySmallFont("Arial", 9);
-CFontDesc symbolFont("Symbol", 13);
-CFontDesc* const predefinedFonts[] = {&systemFont, &bigFont,       &veryBigFont,   &normalFont,
-                                      &smallFont,  &smallerFont, &verySmallFont, &symbolFont};
-
-CRectangle defaultClip(CFrame* frame) { return frame ? frameBounds(frame) : kNoFrameClip; }
-
-// Inside the square from 2 pixels before to less than 2 pixels after the
-// start on both axes: the pointer has not moved far enough to count.
-bool nearStart(const CPosition& start, const CPosition& now) {
-    return now.x >= start.x - 2 && now.x < start.x + 2 && now.y >= start.y - 2 &&
-           now.y < start.y + 2;
-}
-
 }  // namespace
 
-CFontDesc* const kFontSystem = &systemFont;
-CFontDesc* const kFontVeryBig = &veryBigFont;
-CFontDesc* const kFontBig = &bigFont;
-CFontDesc* const kFontNormal = &normalFont;
-CFontDesc* const kFontSmall = &smallFont;
-CFontDesc* const kFontSmaller = &smallerFont;
-CFontDesc* const kFontVerySmall = &verySmallFont;
-CFontDesc* const kFontSymbol = &symbolFont;
-
-GDIPlusGlobals* GdiplusHolder = nullptr;
 bool swapMouseButtons = false;
 
 namespace platform {
@@ -90,25 +56,13 @@ GDIPlusGlobals::GDIPlusGlobals() {
 }
 
 GDIPlusGlobals::~GDIPlusGlobals() {
-    for (CFontDesc* font : predefinedFonts) font->dropPlatformFont();
+    for (CFontDesc* font : {kFontSystem, kFontVeryBig, kFontBig, kFontNormal, kFontSmall,
+                            kFontSmaller, kFontVerySmall, kFontSymbol})
+        font->dropPlatformFont();
     if (startStatus == 0) {
         GdiplusShutdown(token);
         gdiplusRunning = false;
     }
-}
-
-void enterGdiplus() {
-    if (GdiplusHolder)
-        GdiplusHolder->retain();
-    else
-        GdiplusHolder = new GDIPlusGlobals();
-}
-
-void leaveGdiplus() {
-    GDIPlusGlobals* holder = GdiplusHolder;
-    if (!holder) return;
-    if (holder->getNbReference() == 1) GdiplusHolder = nullptr;
-    holder->release();
 }
 
 CInputState currentButtons() {
@@ -124,59 +78,6 @@ CInputState currentButtons() {
 }
 
 // --- Font descriptions ---
-
-CFontDesc::CFontDesc(const char* faceName, double size, int32_t style)
-    : size(size), style(style) {
-    setFaceName(faceName);
-}
-
-CFontDesc::CFontDesc(const CFontDesc& other)
-    : CBaseObject(), size(other.size), style(other.style) {
-    setFaceName(other.faceName);
-}
-
-CFontDesc& CFontDesc::operator=(const CFontDesc& other) {
-    if (this != &other) {
-        setFaceName(other.faceName);
-        size = other.size;
-        style = other.style;
-        dropPlatformFont();
-    }
-    return *this;
-}
-
-CFontDesc::~CFontDesc() {
-    dropPlatformFont();
-    delete[] faceName;
-}
-
-void CFontDesc::setFaceName(const char* name) {
-    if (name == faceName || (name && faceName && std::strcmp(name, faceName) == 0)) return;
-    delete[] faceName;
-    faceName = nullptr;
-    if (name) {
-        size_t n = std::strlen(name);
-        faceName = new char[n + 1];
-        std::memcpy(faceName, name, n + 1);
-    }
-    dropPlatformFont();
-}
-
-void CFontDesc::setFontSize(double newSize) {
-    size = newSize;
-    dropPlatformFont();
-}
-
-void CFontDesc::setFontStyle(int32_t newStyle) {
-    style = newStyle;
-    dropPlatformFont();
-}
-
-bool CFontDesc::operator==(const CFontDesc& other) const {
-    bool sameFace = faceName == other.faceName ||
-                    (faceName && other.faceName && std::strcmp(faceName, other.faceName) == 0);
-    return sameFace && size == other.size && style == other.style;
-}
 
 Gdiplus::GpFont* CFontDesc::platformFont() {
     if (fontMade && fontRun == gdiplusRun && gdiplusRunning) return font.handle;
@@ -229,13 +130,7 @@ CDrawContext::CDrawContext(CFrame* frame, HDC__* deviceContext, HWND__* window)
     RECT r;
     if (window && GetWindowRect(window, &r)) windowOrigin = CPosition(r.left, r.top);
 
-    setPenColour(kOpaqueWhite);
-    setPenPattern(kLineSolid);
-    if (lineWidth != 1) setPenWidth(1);
-    setFillColour(kOpaqueBlack);
-    setTextColour(kOpaqueWhite);
-    setTextFont(kFontSystem, 0, -1);
-    setSmoothing(0);
+    setStartState(*this);
 }
 
 CDrawContext::~CDrawContext() {
@@ -278,10 +173,6 @@ void CDrawContext::setPenWidth(double width) {
     if (pen.handle) pen.note(GdipSetPenWidth(pen.handle, static_cast<REAL>(width)));
 }
 
-void CDrawContext::setPenWidthIfChanged(double width) {
-    if (width != lineWidth) setPenWidth(width);
-}
-
 void CDrawContext::setPenPattern(int32_t style) {
     if (style == lineStyle) return;
     lineStyle = style;
@@ -308,35 +199,12 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
                                        CombineModeReplace));
 }
 
-void CDrawContext::getClipArea(CRectangle& rect) const {
-    rect = clipRect;
-    rect.offset(-drawingOffset.x, -drawingOffset.y);
-}
-
-void CDrawContext::resetClipArea() {
-    CRectangle rect = defaultClip(frame);
-    setClipArea(rect);
-    clipRect = rect;
-}
-
-void CDrawContext::movePenTo(const CPosition& p) {
-    penPosition = CPosition(p.x + drawingOffset.x, p.y + drawingOffset.y);
-}
-
 void CDrawContext::drawLineTo(const CPosition& p) {
     CPosition to(p.x + drawingOffset.x, p.y + drawingOffset.y);
     if (graphics.handle && pen.handle)
         graphics.note(GdipDrawLineI(graphics.handle, pen.handle, toInt(penPosition.x),
                                     toInt(penPosition.y), toInt(to.x), toInt(to.y)));
     penPosition = to;
-}
-
-void CDrawContext::drawLinePairs(const CPosition* points, int32_t pairCount) {
-    if (!points) return;
-    for (int32_t i = 0; i < pairCount; ++i) {
-        movePenTo(points[2 * i]);
-        drawLineTo(points[2 * i + 1]);
-    }
 }
 
 void CDrawContext::drawPolygonPoints(const CPosition* points, int32_t count, CShapeStyle style,
@@ -364,10 +232,6 @@ void CDrawContext::drawPolygonPoints(const CPosition* points, int32_t count, CSh
     }
 }
 
-void CDrawContext::fillPolygonPoints(const CPosition* points, int32_t count) {
-    drawPolygonPoints(points, count, kShapeFilled, true);
-}
-
 void CDrawContext::drawRectangle(const CRectangle& rect, CShapeStyle style) {
     if (!graphics.handle) return;
     CRectangle device = rect;
@@ -386,8 +250,6 @@ void CDrawContext::drawRectangleAt(const CRectangle& r, CShapeStyle style) {
         graphics.note(GdipDrawRectangle(graphics.handle, pen.handle, x, y, w - 1, h - 1));
 }
 
-void CDrawContext::fillRectangle(const CRectangle& rect) { drawRectangle(rect, kShapeFilled); }
-
 void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
     if (!graphics.handle) return;
     double l = rect.left + drawingOffset.x, r = rect.right + drawingOffset.x;
@@ -399,8 +261,6 @@ void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
     if ((style == kShapeStroked || style == kShapeFilledAndStroked) && pen.handle)
         graphics.note(GdipDrawEllipseI(graphics.handle, pen.handle, x, y, w - 1, h - 1));
 }
-
-void CDrawContext::fillEllipseIn(const CRectangle& rect) { drawEllipseIn(rect, kShapeFilled); }
 
 void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float endAngle,
                              CShapeStyle style) {
@@ -419,39 +279,6 @@ void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float end
     if ((style == kShapeStroked || style == kShapeFilledAndStroked) && pen.handle)
         graphics.note(GdipDrawPath(graphics.handle, pen.handle, path));
     GdipDeletePath(path);
-}
-
-void CDrawContext::drawPixel(const CPosition& p, const CRgbaColour& colour) {
-    CRgbaColour savedColour = lineColour;
-    double savedWidth = lineWidth;
-    if (lineWidth != 1) setPenWidth(1);
-    setPenColour(colour);
-    movePenTo(p);
-    drawLineTo(CPosition(p.x + 1, p.y));
-    setPenColour(savedColour);
-    if (lineWidth != savedWidth) setPenWidth(savedWidth);
-}
-
-CRgbaColour CDrawContext::readPixel(const CPosition& p) const {
-    (void)p;
-    return kOpaqueBlack;
-}
-
-void CDrawContext::setTextFont(CFontDesc* newFont, int32_t newSize, int32_t newStyle) {
-    if (!newFont) return;
-    CFontDesc* taken;
-    if ((newSize < 1 || newSize == newFont->getSize()) &&
-        (newStyle == -1 || newStyle == newFont->getStyle())) {
-        newFont->retain();
-        taken = newFont;
-    } else {
-        taken = new CFontDesc(newFont->getFaceName(), newSize < 1 ? newFont->getSize() : newSize,
-                              newStyle == -1 ? newFont->getStyle() : newStyle);
-    }
-    // Taken before the old one goes: the old one may be the one given.
-    CFontDesc* old = font;
-    font = taken;
-    if (old) old->release();
 }
 
 double CDrawContext::measureText(const char* text) {
@@ -483,32 +310,6 @@ void CDrawContext::drawTextAt(const char* text, const CPosition& p, bool antiali
                                  platformFont, &layout, nullptr, fontBrush.handle));
 }
 
-void CDrawContext::drawTextIn(const char* text, const CRectangle& rect, int32_t textAlignment,
-                              bool antialias) {
-    if (!text) return;
-    double x = rect.left;
-    if (textAlignment == kAlignRight)
-        x = rect.right - measureText(text);
-    else if (textAlignment != kAlignLeft)
-        x = rect.left + rect.width() * 0.5 - 0.5 * measureText(text);
-    double fontSize = font ? font->getSize() : 0;
-    double y = rect.bottom - (rect.height() * 0.5 - fontSize * 0.5 + 1);
-
-    CRectangle oldClip;
-    getClipArea(oldClip);
-    CRectangle clip = rect;
-    clip.bound(oldClip);
-    setClipArea(clip);
-    drawTextAt(text, CPosition(x, y), antialias);
-    setClipArea(oldClip);
-}
-
-void CDrawContext::drawTextInBox(const char* text, const CRectangle& rect, bool opaque,
-                                 int32_t textAlignment) {
-    (void)opaque;
-    drawTextIn(text, rect, textAlignment, true);
-}
-
 bool CDrawContext::mousePosition(CPosition& p) const {
     POINT pt;
     if (!GetCursorPos(&pt)) return false;
@@ -532,28 +333,11 @@ bool CDrawContext::isDoubleClick() const {
     return false;
 }
 
-bool CDrawContext::waitForDrag() {
-    if (!frame) return false;
-    CPosition start;
-    mousePosition(start);
-    frameTickCount(frame);
-    while (currentButtons() & kButtonLeft) {
-        frameForwardIdle(frame);
-        CPosition now;
-        mousePosition(now);
-        if (!nearStart(start, now)) return true;
-    }
-    return false;
-}
-
 // --- Offscreen context ---
 
 COffscreenContext::COffscreenContext(CFrame* frame, int32_t width, int32_t height)
     : CDrawContext(frame, nullptr, nullptr), height(height), width(width) {
-    CRectangle clip(0, 0, width, height);
-    clip = CRectangle(std::fmin(clip.left, clip.right), std::fmin(clip.top, clip.bottom),
-                      std::fmax(clip.left, clip.right), std::fmax(clip.top, clip.bottom));
-    setStoredClip(clip);
+    setStoredClip(offscreenClip(width, height));
     ownsImage = true;
     image = new CBitmap(static_cast<double>(width), static_cast<double>(height));
     GpImage* surface = image->platformImage();
