@@ -116,6 +116,7 @@ void CFrame::endHover(const CPosition& where, const CInputState& state) {
     CView* left = mouseOver;
     if (!left) return;
     mouseOver = nullptr;
+    CHeldReference hold(left);  // named to the listener even if it leaves
     left->handleMouseLeave(where, state);
     if (listener) listener->mouseExited(left, this);
 }
@@ -134,6 +135,8 @@ CMouseResult CFrame::handleMouseDown(const CPosition& where, const CInputState& 
         return kMouseHandled;
     }
     if (result != kMouseNotImplemented) return kMouseNotHandled;
+    // A modal view that closed itself on the press has nothing to track.
+    if (!modalView) return kMouseHandled;
     CDrawContext* context = newDrawContext();
     modalView->trackMouse(context, where, state);
     context->release();
@@ -156,9 +159,11 @@ CMouseResult CFrame::handleMouseMove(const CPosition& where, const CInputState& 
     }
     if (mouseOver) endHover(seenBy(mouseOver, where), state);
     if (!under) return kMouseHandled;
-    under->handleMouseEnter(seenBy(under, where), state);
+    // Taken before it is told: a view that leaves the tree while entered
+    // is forgotten again and not named to the listener.
     mouseOver = under;
-    if (listener) listener->mouseEntered(under, this);
+    under->handleMouseEnter(seenBy(under, where), state);
+    if (listener && mouseOver == under) listener->mouseEntered(under, this);
     return kMouseHandled;
 }
 

@@ -674,6 +674,135 @@ TEST_F(DispatchTest, FrameTrackingPressesAndReleasesWhenNoButtonIsHeld) {
     context->release();
 }
 
+// A view that takes itself out of its container in the handler named by
+// leaveOn, dropping its maker's reference and the container's, as a pop-up
+// that closes on a click does: it is destroyed unless its caller holds it.
+class LeavingView : public ProbeView {
+public:
+    using ProbeView::ProbeView;
+    CMouseResult handleMouseDown(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseDown(where, state);
+        leaveIf("down");
+        return result;
+    }
+    CMouseResult handleMouseEnter(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseEnter(where, state);
+        leaveIf("hover");
+        return result;
+    }
+    CMouseResult handleMouseLeave(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseLeave(where, state);
+        leaveIf("unhover");
+        return result;
+    }
+    int32_t handleKeyDown(const CKeyCode& key) override {
+        int32_t result = ProbeView::handleKeyDown(key);
+        leaveIf("key");
+        return result;
+    }
+    void handleDragEnter(CDragContainer* drag, const CPosition& where) override {
+        ProbeView::handleDragEnter(drag, where);
+        leaveIf("enter");
+    }
+    std::string leaveOn;
+
+private:
+    // Nothing of the view may be touched after this.
+    void leaveIf(const char* what) {
+        if (leaveOn == what) getParentView()->removeChild(this, true);
+    }
+};
+
+// A pop-up in the box's free corner.
+class LeavingTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        log.clear();
+        gone = false;
+        popup = new LeavingView(CRectangle(100, 0, 150, 40), "popup", &log);
+        popup->destroyed = &gone;
+        box->appendChild(popup);
+    }
+    LeavingView* popup = nullptr;
+    bool gone = false;
+    const CPosition onPopup{140, 30};  // in the frame
+};
+
+TEST_F(LeavingTest, AViewLeavingDuringItsPressIsNeitherHeldNorTracked) {
+    for (CMouseResult answer : {kMouseHandled, kMouseNotImplemented}) {
+        if (answer != kMouseHandled) {  // a fresh tree
+            TearDown();
+            SetUp();
+        }
+        popup->leaveOn = "down";
+        popup->downResult = answer;
+        EXPECT_EQ(frame->handleMouseDown(onPopup, kButtonLeft), answer);
+        EXPECT_TRUE(gone) << answer;
+        EXPECT_EQ(box->getMouseDownView(), nullptr) << answer;
+        EXPECT_EQ(log, "popup.down ") << answer;  // not tracked once gone
+        frame->handleMouseMove(onPopup, kButtonLeft);
+        frame->handleMouseUp(onPopup, 0);
+        EXPECT_EQ(log, "popup.down ") << answer;
+    }
+}
+
+TEST_F(LeavingTest, AModalViewClosingDuringItsPressIsNotTracked) {
+    LeavingView* modal = new LeavingView(CRectangle(0, 0, 50, 50), "modal", &log);
+    bool modalGone = false;
+    modal->destroyed = &modalGone;
+    ASSERT_TRUE(frame->makeModal(modal));
+    modal->leaveOn = "down";
+    modal->downResult = kMouseNotImplemented;
+    EXPECT_EQ(frame->handleMouseDown(CPosition(10, 10), kButtonLeft), kMouseHandled);
+    EXPECT_TRUE(modalGone);
+    EXPECT_EQ(frame->modalChild(), nullptr);
+    EXPECT_EQ(log, "modal.down ");
+}
+
+TEST_F(LeavingTest, AViewLeavingAsTheMouseEntersIsForgotten) {
+    LoggingListener listener(log);
+    frame->attachMouseListener(&listener);
+    popup->leaveOn = "hover";
+    frame->handleMouseMove(onPopup, 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(frame->mouseOverView(), nullptr);
+    frame->handleMouseMove(CPosition(30, 30), 0);
+    EXPECT_EQ(log, "popup.hover below.hover below>in ");
+    frame->attachMouseListener(nullptr);
+}
+
+TEST_F(LeavingTest, AViewLeavingAsTheMouseLeavesIsStillNamedToTheListener) {
+    LoggingListener listener(log);
+    frame->attachMouseListener(&listener);
+    popup->leaveOn = "unhover";
+    frame->handleMouseMove(onPopup, 0);
+    frame->handleMouseMove(CPosition(30, 30), 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(log, "popup.hover popup>in popup.unhover popup>out below.hover below>in ");
+    frame->attachMouseListener(nullptr);
+}
+
+TEST_F(LeavingTest, AViewLeavingWhileADragEntersItIsForgotten) {
+    popup->leaveOn = "enter";
+    box->handleDragEnter(nullptr, CPosition(30, 30));
+    box->handleDragMove(nullptr, onPopup);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(box->getDragView(), nullptr);
+    box->handleDragLeave(nullptr, onPopup);
+    EXPECT_EQ(log, "below.enter below.leave popup.enter ");
+}
+
+TEST_F(LeavingTest, KeysStillReachTheOtherChildrenWhenTheFirstAskedLeaves) {
+    popup->leaveOn = "key";
+    CKeyCode key;
+    key.character = 'x';
+    below->keyTaken = 'x';
+    EXPECT_EQ(box->handleKeyDown(key), 1);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(log, "popup.key above.key below.key ");
+}
+
 class CountingEditor : public VSTGUIEditorInterface {
 public:
     void doIdleStuff() override { ++idles; }
