@@ -40,31 +40,21 @@ public:
         CView::paint(context);
     }
     CMouseResult handleMouseDown(const CPosition& where, const CInputState& state) override {
-        note("down");
-        last = where;
         lastState = state;
-        return downResult;
+        return noted("down", where, downResult);
     }
     CMouseResult handleMouseUp(const CPosition& where, const CInputState& state) override {
-        note("up");
-        last = where;
         lastState = state;
-        return upResult;
+        return noted("up", where, upResult);
     }
     CMouseResult handleMouseMove(const CPosition& where, const CInputState&) override {
-        note("move");
-        last = where;
-        return moveResult;
+        return noted("move", where, moveResult);
     }
     CMouseResult handleMouseEnter(const CPosition& where, const CInputState&) override {
-        note("hover");
-        last = where;
-        return kMouseHandled;
+        return noted("hover", where, kMouseHandled);
     }
     CMouseResult handleMouseLeave(const CPosition& where, const CInputState&) override {
-        note("unhover");
-        last = where;
-        return kMouseHandled;
+        return noted("unhover", where, kMouseHandled);
     }
     void trackMouse(CDrawContext* context, const CPosition& where, CInputState) override {
         note(context ? "track(context)" : "track");
@@ -92,6 +82,11 @@ public:
 
     void note(const char* what) {
         if (log) *log += std::string(name) + "." + what + " ";
+    }
+    CMouseResult noted(const char* what, const CPosition& where, CMouseResult result) {
+        note(what);
+        last = where;
+        return result;
     }
 
     const char* name;
