@@ -161,6 +161,7 @@ CMouseResult CFrame::handleMouseMove(const CPosition& where, const CInputState& 
     if (!under) return kMouseHandled;
     // Taken before it is told: a view that leaves the tree while entered
     // is forgotten again and not named to the listener.
+    CHeldReference hold(under);
     mouseOver = under;
     under->handleMouseEnter(seenBy(under, where), state);
     if (listener && mouseOver == under) listener->mouseEntered(under, this);
