@@ -11,7 +11,10 @@ namespace VSTGUI {
 
 // --- Back-end lifetime: nothing to start ---
 
-GDIPlusGlobals::GDIPlusGlobals() { startStatus = 0; }
+GDIPlusGlobals::GDIPlusGlobals() {
+    (void)token;  // no start, so no token to end it with
+    startStatus = 0;
+}
 GDIPlusGlobals::~GDIPlusGlobals() = default;
 
 // No pointer and no keyboard: nothing is ever held.
