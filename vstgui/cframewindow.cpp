@@ -78,12 +78,14 @@ void CFrame::createWindow() {
 }
 
 void CFrame::destroyWindow() {
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        window = nullptr;
+        if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    }
+    // Last: OLE must outlive the window and whatever it registered with OLE.
     OleUninitialize();
-    if (!window) return;
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
-    window = nullptr;
-    if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
 }
 
 COffscreenContext* CFrame::frameBackBuffer() {
