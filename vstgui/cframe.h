@@ -151,8 +151,13 @@ protected:
 
 private:
     friend struct CFrameWindow;
+    // The platform side of the frame (cframewindow.cpp on Windows,
+    // cframe_headless.cpp elsewhere): what the frame needs of the system
+    // for its thread, and its child window when it has a host window.
     void createWindow();
     void destroyWindow();
+    // Asks the system to report the mouse leaving the frame window.
+    void askForMouseLeave();
 };
 
 }  // namespace VSTGUI

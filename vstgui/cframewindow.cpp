@@ -1,6 +1,8 @@
-// The frame's own child window: class registration shared by all frames of
-// the module, creation and destruction, and the window procedure that turns
-// messages into calls on the view tree. GUI thread: the window's thread.
+// The frame's Win32 side: its own child window (class registration shared
+// by all frames of the module, creation and destruction, and the window
+// procedure that turns messages into calls on the view tree), OLE on the
+// frame's thread, invalidation, the cursor and the enclosing windows.
+// GUI thread: the window's thread.
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -77,11 +79,14 @@ void CFrame::createWindow() {
 }
 
 void CFrame::destroyWindow() {
-    if (!window) return;
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
-    window = nullptr;
-    if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        window = nullptr;
+        if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    }
+    // The frame's OLE session ends after this, with the frame's members:
+    // OLE outlives the window and whatever it registered with OLE.
 }
 
 COffscreenContext* CFrame::frameBackBuffer() {
@@ -92,9 +97,31 @@ COffscreenContext* CFrame::frameBackBuffer() {
     return backBuffer;
 }
 
-bool CFrame::moveFrame(double x, double y) {
-    (void)x, (void)y;
-    return false;
+void CFrame::invalidateArea(const CRectangle& rect) {
+    if (!visible || !window) return;
+    RECT r = {platform::toInt(rect.left), platform::toInt(rect.top), platform::toInt(rect.right),
+              platform::toInt(rect.bottom)};
+    InvalidateRect(window, &r, TRUE);
+}
+
+uint32_t CFrame::tickCount() const { return GetTickCount(); }
+
+bool CFrame::getMouseLocation(CPosition& where) const {
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    RECT r = {0, 0, 0, 0};
+    if (window) GetWindowRect(window, &r);
+    where = CPosition(cursor.x - r.left, cursor.y - r.top);
+    return true;
+}
+
+void CFrame::askForMouseLeave() {
+    if (!window) return;
+    TRACKMOUSEEVENT request = {};
+    request.cbSize = sizeof request;
+    request.dwFlags = TME_LEAVE;
+    request.hwndTrack = window;
+    TrackMouseEvent(&request);
 }
 
 HWND__* CFrame::findOuterWindow() const {
@@ -139,8 +166,6 @@ bool CFrame::getHostRect(CRectangle& rect) const {
                       corner.y + (r.bottom - r.top));
     return true;
 }
-
-bool CFrame::getHostRect(CRectangle* rect) const { return rect && getHostRect(*rect); }
 
 bool CFrame::resizeFrame(double width, double height) {
     if (!isWindowOpen()) return false;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "fixtures.h"
+#include "pixels.h"
 
 namespace toolkit_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "fixtures.h"
+#include "pixels.h"
 
 namespace toolkit_test {
 void* resourceModule = nullptr;
