@@ -19,6 +19,13 @@ void put32(std::vector<unsigned char>& v, size_t at, uint32_t x) {
     put16(v, at + 2, static_cast<uint16_t>(x >> 16));
 }
 
+// Appends by hand: GCC 12 at -O3 warns falsely about vector::insert here.
+void append(std::vector<unsigned char>& v, const unsigned char* first, const unsigned char* last) {
+    size_t at = v.size();
+    v.resize(at + static_cast<size_t>(last - first));
+    if (last != first) std::memcpy(v.data() + at, first, static_cast<size_t>(last - first));
+}
+
 // A 16-bit image with the given format fields and raw data bytes.
 std::vector<unsigned char> image(uint16_t tag, uint16_t channels, uint16_t bits,
                                  const std::vector<unsigned char>& data) {
@@ -33,7 +40,7 @@ std::vector<unsigned char> image(uint16_t tag, uint16_t channels, uint16_t bits,
     put16(v, 34, bits);
     std::memcpy(&v[36], "data", 4);
     put32(v, 40, static_cast<uint32_t>(data.size()));
-    v.insert(v.end(), data.begin(), data.end());
+    append(v, data.data(), data.data() + data.size());
     return v;
 }
 
@@ -125,10 +132,10 @@ TEST(WavReader, MonoPlaysOnBothChannelsAndExtensibleNamesItsFormat) {
     put16(fmt, 22, 32);
     put16(fmt, 24, 22);
     put16(fmt, 32, 3);
-    ext.insert(ext.end(), fmt.begin(), fmt.end());
+    append(ext, fmt.data(), fmt.data() + fmt.size());
     // The data chunk of the plain file follows its 18-byte format record
     // and its fact chunk.
-    ext.insert(ext.end(), plain.begin() + 12 + 8 + 18 + 12, plain.end());
+    append(ext, plain.data() + 12 + 8 + 18 + 12, plain.data() + plain.size());
     put32(ext, 4, static_cast<uint32_t>(ext.size() - 8));
     std::string error;
     ASSERT_TRUE(samples::decodeWav(ext.data(), ext.size(), &s, &error)) << error;

@@ -23,7 +23,7 @@ void put32(std::vector<unsigned char>& out, uint32_t v) {
 }
 
 void putTag(std::vector<unsigned char>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
 uint16_t get16(const unsigned char* p) {
@@ -217,7 +217,9 @@ bool readWavFile(const std::string& path, Sound* sound, std::string* error) {
     unsigned char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        size_t at = bytes.size();
+        bytes.resize(at + n);
+        std::memcpy(bytes.data() + at, buffer, n);
         // Test samples are small; anything near this size is not one.
         if (bytes.size() > (size_t(256) << 20)) {
             std::fclose(f);
