@@ -108,6 +108,10 @@ TEST(SessionExpectations, EachMisbehaviourMovesItsOwnTestsOff) {
         {{"--speed", "0.5"}, on, off, off, on},
         {{"--test-sample", "96000"}, on, on, on, off},
         {{"--test-sample", "none"}, on, on, on, skip},
+        // No sample is made for 22050 Hz: unless one is asked for, none
+        // plays; one of another rate is resampled.
+        {{"--sample-rate", "22050", "--block-size", "441"}, on, on, on, skip},
+        {{"--sample-rate", "22050", "--block-size", "441", "--test-sample", "44100"}, on, on, on, off},
         // 44100 / 512 is no whole number of blocks: no host hits it, and
         // the frames of a second vary with where blocks fall.
         {{"--sample-rate", "44100", "--block-size", "512"}, on, skip, skip, on},

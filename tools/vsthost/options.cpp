@@ -44,6 +44,14 @@ double SessionOptions::testSampleStart() const {
     return seconds >= 3.0 ? 2.0 : seconds / 3.0;
 }
 
+uint32_t SessionOptions::testSampleFileRate() const {
+    if (!playTestSample) return 0;
+    if (testSampleRate) return testSampleRate;
+    for (uint32_t rate : samples::kTestSampleRates)
+        if (rate == sampleRate) return rate;
+    return 0;
+}
+
 bool SessionOptions::wellBehaved() const {
     return automationRate * speed <= 2.0 && deliveredSize() == blockSize && !varyBlockSize &&
            speed == 1.0 && (testSampleRate == 0 || testSampleRate == sampleRate);

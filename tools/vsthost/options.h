@@ -51,6 +51,9 @@ struct SessionOptions {
         return deliveredBlockSize > 0 ? deliveredBlockSize : blockSize;
     }
     double testSampleStart() const;
+    // The rate of the shipped sample the session plays, or 0 for none: by
+    // default the session's own rate, when a sample is made for it.
+    uint32_t testSampleFileRate() const;
     bool wellBehaved() const;
 };
 

@@ -77,15 +77,7 @@ struct TestSample {
 
 bool loadTestSample(const SessionOptions& o, const std::string& hostFolder, TestSample* sample,
                     std::string* error) {
-    const uint32_t rate = o.testSampleRate ? o.testSampleRate
-                                           : static_cast<uint32_t>(o.sampleRate);
-    bool shipped = false;
-    for (uint32_t r : samples::kTestSampleRates) shipped = shipped || r == rate;
-    if (!shipped || (o.testSampleRate == 0 && rate != o.sampleRate)) {
-        *error = "no test sample is made for " + std::to_string(o.sampleRate) +
-                 " Hz; choose one with --test-sample or play none";
-        return false;
-    }
+    const uint32_t rate = o.testSampleFileRate();
     std::string folder = o.samplesFolder.empty() ? hostFolder + "/../samples" : o.samplesFolder;
     sample->name = samples::testSampleName(rate, o.testSampleFormat);
     samples::Sound file;
@@ -262,7 +254,11 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
         return 1;
     }
     TestSample sample;
-    if (o.playTestSample) {
+    const bool playSample = o.testSampleFileRate() != 0;
+    if (o.playTestSample && !playSample)
+        std::fprintf(out, "session: no test sample is made for %.0f Hz, so test 60 does not run "
+                     "(--test-sample RATE plays one resampled)\n", o.sampleRate);
+    if (playSample) {
         std::string error;
         if (!loadTestSample(o, hostFolder, &sample, &error)) {
             std::fprintf(out, "session: %s\n", error.c_str());
@@ -275,7 +271,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     host.recordRequests = false;
     Shared shared;
     SessionResults results;
-    results.testSamplePlayed = o.playTestSample;
+    results.testSamplePlayed = playSample;
     results.testSampleRate = sample.fileRate;
 
     const std::vector<int32_t> cycle = sessionBlockCycle(o);
@@ -287,7 +283,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     if (o.automationRate > 0)
         std::fprintf(out, "session: parameter \"51\" changes %.2f times a second\n",
                      o.automationRate);
-    if (o.playTestSample)
+    if (playSample)
         std::fprintf(out, "session: test sample %s%s at %.2f s\n", sample.name.c_str(),
                      sample.fileRate == o.sampleRate ? "" : ", resampled to the session's rate",
                      o.testSampleStart());
@@ -315,10 +311,10 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     const Clock::time_point start = alignedStart(o);
     std::thread audio([&] {
         if (o.doublePrecision)
-            AudioRun<double>(host, o, o.playTestSample ? &sample : nullptr, shared, results)
+            AudioRun<double>(host, o, playSample ? &sample : nullptr, shared, results)
                 .run(start);
         else
-            AudioRun<float>(host, o, o.playTestSample ? &sample : nullptr, shared, results)
+            AudioRun<float>(host, o, playSample ? &sample : nullptr, shared, results)
                 .run(start);
     });
 
@@ -360,7 +356,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
         for (int i = 0; i < kCounterCount; ++i)
             line += " " + std::to_string(kCounterTests[i]) + ":" +
                     counterText(shared, i, i < 5 || results.editorOpen);
-        if (o.playTestSample && Clock::now() >= start + seconds(o.testSampleStart()))
+        if (playSample && Clock::now() >= start + seconds(o.testSampleStart()))
             line += " | test sample " + std::to_string(shared.test60Count.load()) + " frames > 0.001";
         if (nextReport > 0) {
             std::fprintf(out, "%s\n", line.c_str());
@@ -382,7 +378,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
                  static_cast<long long>(shared.idleCalls.load()),
                  shared.audioUnchanged ? "passed unchanged" : "CHANGED");
     if (!shared.audioUnchanged) status = 1;
-    if (o.playTestSample)
+    if (playSample)
         std::fprintf(out, "test 60: %zu frames above 0.001 delivered, calculated sample-rate %.0f Hz\n",
                      results.test60Count, o.sampleRate * 0.1 * static_cast<double>(results.test60Count));
 

@@ -90,9 +90,7 @@ std::vector<Expectation> expectations(const SessionOptions& o, bool editorOpen) 
         out.push_back(e);
     }
     Expectation t60{60, Expect::NotChecked, "10 frames", "no test sample played"};
-    if (o.playTestSample) {
-        const uint32_t fileRate = o.testSampleRate ? o.testSampleRate
-                                                   : static_cast<uint32_t>(o.sampleRate);
+    if (const uint32_t fileRate = o.testSampleFileRate()) {
         if (fileRate == o.sampleRate) {
             t60.expect = Expect::OnTarget;
             t60.reason = "the sample's own rate is the session's";
