@@ -37,9 +37,26 @@ double counterValue(AEffect* effect, int32_t index) {
 
 // Counts what the audio thread did, for the main thread's report.
 struct Shared {
+    explicit Shared(size_t seconds)
+        : blocksIn(seconds), framesIn(seconds), idleIn(seconds) {
+        for (int i = 0; i < kCounterCount; ++i) {
+            lastResult[i] = 0.0;
+            resultCount[i] = 0;
+        }
+    }
+    // Adds to the count of the session's second that t (seconds since
+    // the start) falls in.
+    static void count(std::vector<std::atomic<int64_t>>& perSecond, double t, int64_t n) {
+        if (t >= 0.0 && t < static_cast<double>(perSecond.size()))
+            perSecond[static_cast<size_t>(t)] += n;
+    }
+
     std::atomic<int64_t> blocks{0};
     std::atomic<int64_t> frames{0};
     std::atomic<int64_t> idleCalls{0};
+    // By the second each block was due in, so a report that comes a little
+    // late still tells each second's own blocks.
+    std::vector<std::atomic<int64_t>> blocksIn, framesIn, idleIn;
     std::atomic<double> lastResult[kCounterCount];
     std::atomic<int> resultCount[kCounterCount];
     std::atomic<size_t> test60Count{0};
@@ -47,12 +64,6 @@ struct Shared {
     // How late the latest-starting block began, in seconds: a busy machine
     // makes the host fall behind real time without meaning to.
     std::atomic<double> lateness{0.0};
-    Shared() {
-        for (int i = 0; i < kCounterCount; ++i) {
-            lastResult[i] = 0.0;
-            resultCount[i] = 0;
-        }
-    }
 };
 
 // A counter read before and after calls of the section that counts in it:
@@ -160,6 +171,9 @@ public:
             // Tests 30 and 31 count one call per block, 40 and 41 a frame.
             for (int i = 1; i <= 4; ++i)
                 observe(results, shared, i, before[i], i <= 2 ? 1.0 : n, counterValue(e, i));
+            const double dueSecond = static_cast<double>(frame) / (o.sampleRate * o.speed);
+            Shared::count(shared.blocksIn, dueSecond, 1);
+            Shared::count(shared.framesIn, dueSecond, n);
             frame += n;
             ++shared.blocks;
             shared.frames += n;
@@ -269,7 +283,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     // The audio thread answers the plug-in's time-info requests; nothing
     // may grow the request list under it.
     host.recordRequests = false;
-    Shared shared;
+    Shared shared(static_cast<size_t>(std::ceil(o.seconds)) + 1);
     SessionResults results;
     results.testSamplePlayed = playSample;
     results.testSampleRate = sample.fileRate;
@@ -324,9 +338,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     const Clock::time_point end = start + seconds(o.seconds);
     const double idlePeriod = 1.0 / o.idleRate;
     Clock::time_point nextIdle = start;
-    // The first report covers the second before it, like every other.
-    int nextReport = 0;
-    int64_t lastBlocks = 0, lastFrames = 0, lastIdle = 0;
+    int nextReport = 1;
     double displayBefore[2] = {0, 0};
     for (;;) {
         const Clock::time_point report = start + seconds(nextReport + 0.5);
@@ -335,6 +347,8 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
             std::this_thread::sleep_until(nextIdle);
             editor->idle(host);
             ++shared.idleCalls;
+            Shared::count(shared.idleIn,
+                          std::chrono::duration<double>(nextIdle - start).count(), 1);
             // Display passes happen in paint messages after an idle; each
             // fall of the counter closes a window that counted up to the
             // value before it and the pass that closed it.
@@ -348,23 +362,19 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
         }
         if (report >= end) break;
         std::this_thread::sleep_until(report);
-        const int64_t blocks = shared.blocks, frames = shared.frames, idle = shared.idleCalls;
+        // The second that ended half a second ago.
+        const size_t second = static_cast<size_t>(nextReport - 1);
         std::string line = "[" + std::to_string(nextReport) + " s] host " +
-                           std::to_string(blocks - lastBlocks) + " blocks " +
-                           std::to_string(frames - lastFrames) + " frames " +
-                           std::to_string(idle - lastIdle) + " idle | counters";
+                           std::to_string(shared.blocksIn[second].load()) + " blocks " +
+                           std::to_string(shared.framesIn[second].load()) + " frames " +
+                           std::to_string(shared.idleIn[second].load()) + " idle | counters";
         for (int i = 0; i < kCounterCount; ++i)
             line += " " + std::to_string(kCounterTests[i]) + ":" +
                     counterText(shared, i, i < 5 || results.editorOpen);
         if (playSample && Clock::now() >= start + seconds(o.testSampleStart()))
             line += " | test sample " + std::to_string(shared.test60Count.load()) + " frames > 0.001";
-        if (nextReport > 0) {
-            std::fprintf(out, "%s\n", line.c_str());
-            std::fflush(out);
-        }
-        lastBlocks = blocks;
-        lastFrames = frames;
-        lastIdle = idle;
+        std::fprintf(out, "%s\n", line.c_str());
+        std::fflush(out);
         ++nextReport;
     }
     audio.join();
@@ -405,7 +415,7 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     // the rate tests measured the machine, not the behaviour chosen.
     const double shortest = *std::min_element(cycle.begin(), cycle.end()) / (o.sampleRate * o.speed);
     const bool fellBehind = shared.lateness > shortest / 2.0;
-    if (fellBehind)
+    if (!ok && fellBehind)
         std::fprintf(out, "session: a block started %.1f ms late; the host fell behind real time\n",
                      shared.lateness * 1000.0);
     if (o.check && !ok) {
