@@ -18,7 +18,7 @@ struct SessionOptions {
     bool doublePrecision = false;
     double seconds = 6.0;
     double tempo = 120.0;
-    // Changes of parameter "20" per second of song time; 0 for none.
+    // Parameter changes per second of song time; 0 for none.
     double automationRate = 0.0;
     // Frames per process call when different from the announced size; 0
     // for the announced size.
