@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "session.h"
 
 namespace vsthost {
 
@@ -59,6 +60,19 @@ public:
 
 private:
     void* window = nullptr;
+};
+
+// A session's editor in a window of the host's own (session.h): the window
+// is made at open and gone after close. GUI thread only.
+class WindowSessionEditor final : public SessionEditor {
+public:
+    bool open(Host& host, std::string* error) override;
+    void idle(Host& host) override;
+    bool savePng(const std::string& path, std::string* error) override;
+    void close(Host& host) override;
+
+private:
+    EditorWindow window;
 };
 
 // The editor mode of the command-line host: opens the plug-in's editor in a

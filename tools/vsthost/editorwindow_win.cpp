@@ -250,4 +250,50 @@ int showEditor(EntryProc entry, double seconds, const char* pngPath) {
     return status;
 }
 
+bool WindowSessionEditor::open(Host& host, std::string* error) {
+    AEffect* e = host.effect;
+    if (!e || !(e->flags & effFlagsHasEditor)) {
+        if (error) *error = "the plug-in announces no editor";
+        return false;
+    }
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    int width = rect ? rect->right - rect->left : 0;
+    int height = rect ? rect->bottom - rect->top : 0;
+    if (width <= 0 || height <= 0) width = height = 340;
+    if (!window.create(width, height, "Velmarch session")) {
+        if (error) *error = "no window for the editor";
+        return false;
+    }
+    if (window.open(host) == 0) {
+        window.destroy();
+        if (error) *error = "effEditOpen answered 0";
+        return false;
+    }
+    return true;
+}
+
+void WindowSessionEditor::idle(Host& host) {
+    host.dispatch(effEditIdle);
+    window.pump();
+}
+
+bool WindowSessionEditor::savePng(const std::string& path, std::string* error) {
+    Capture capture;
+    if (!window.capture(capture)) {
+        if (error) *error = "the editor's window could not be captured";
+        return false;
+    }
+    if (!vsthost::savePng(capture, path)) {
+        if (error) *error = "the image could not be written to " + path;
+        return false;
+    }
+    return true;
+}
+
+void WindowSessionEditor::close(Host& host) {
+    window.close(host);
+    window.destroy();
+}
+
 }  // namespace vsthost

@@ -69,6 +69,8 @@ public:
     // What this host answers.
     intptr_t versionAnswer = 2400;
     bool giveTimeInfo = true;
+    // Off while another thread calls the plug-in: the list is not shared.
+    bool recordRequests = true;
     VstTimeInfo timeInfo;
     std::vector<HostRequest> requests;
     AEffect* effect = nullptr;

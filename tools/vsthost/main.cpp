@@ -1,23 +1,35 @@
 // Command-line test host: loads a plug-in DLL and prints what a host sees.
 //   vsthost PLUGIN.dll [ENTRY] [--play SECONDS] [--editor SECONDS [--capture FILE.png]]
+//   vsthost PLUGIN.dll [ENTRY] --session [OPTIONS]   (vsthost --help lists them)
 // ENTRY is VSTPluginMain, main or MAIN. With --play the host plays the
 // plug-in in real time at 48000 Hz in blocks of 480 frames and reports what
-// parameter index 1 (the block counter) showed.
+// parameter index 1 (the block counter) showed; --session runs a host
+// session (session.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editorwindow.h"
 #include "host.h"
+#include "options.h"
+#include "session.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] [--play SECONDS]\n"
-                 "               [--editor SECONDS [--capture FILE.png]]\n");
+                 "               [--editor SECONDS [--capture FILE.png]]\n"
+                 "       vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] --session [OPTIONS]"
+                 " (--help lists the options)\n");
     return 2;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 int play(vsthost::EntryProc entry, double seconds) {
@@ -38,12 +50,31 @@ int play(vsthost::EntryProc entry, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(vsthost::sessionHelp().c_str(), stdout);
+            return 0;
+        }
     if (argc < 2) return usage();
     const char* entryName = "VSTPluginMain";
     double playSeconds = 0.0;
     double editorSeconds = 0.0;
     const char* capturePath = nullptr;
+    bool session = false;
+    vsthost::SessionOptions options;
     for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--session") == 0) {
+            // Everything after it belongs to the session; bad values end
+            // the host before anything is loaded.
+            std::string error;
+            if (!vsthost::parseSessionOptions(std::vector<std::string>(argv + i + 1, argv + argc),
+                                              &options, &error)) {
+                std::fprintf(stderr, "vsthost: %s\n", error.c_str());
+                return 2;
+            }
+            session = true;
+            break;
+        }
         if (std::strcmp(argv[i], "--play") == 0) {
             if (i + 1 >= argc) return usage();
             playSeconds = std::atof(argv[++i]);
@@ -71,6 +102,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("plug-in: %s (entry %s)\n", argv[1], entryName);
+    if (session) {
+        vsthost::Host host;
+        if (!host.instantiate(entry)) {
+            std::printf("entry point returned no effect\n");
+            return 1;
+        }
+        vsthost::WindowSessionEditor editor;
+        return vsthost::runSession(host, options, options.headless ? nullptr : &editor,
+                                   folderOf(argv[0]), stdout);
+    }
     if (playSeconds > 0.0) return play(entry, playSeconds);
     if (editorSeconds > 0.0) return vsthost::showEditor(entry, editorSeconds, capturePath);
     bool ok = false;
