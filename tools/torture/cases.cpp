@@ -453,22 +453,44 @@ std::vector<float> allParameters(Instance& p) {
     return v;
 }
 
-// Parameters that moved though nothing but a restore of the plug-in's own
-// current state happened: values the plug-in keeps by itself (meters,
-// counters) and saves with its state.
-std::string movedParameters(const std::vector<float>& before, const std::vector<float>& after) {
+// Parameters the plug-in moves by itself (meters, counters, values linked
+// to others): those that change while another parameter is set or while
+// audio runs. Their values may legitimately differ after a restore.
+std::vector<bool> liveParameters(Instance& p) {
+    const int32_t count = walkedParameters(p);
+    std::vector<bool> live(static_cast<size_t>(count), false);
+    auto compare = [&](const std::vector<float>& before, int32_t except) {
+        std::vector<float> now = allParameters(p);
+        for (int32_t i = 0; i < count; ++i)
+            if (i != except && std::memcmp(&before[i], &now[i], sizeof(float)) != 0)
+                live[i] = true;
+    };
+    for (int32_t j = 0; j < std::min(count, 64); ++j) {
+        std::vector<float> before = allParameters(p);
+        float v = before[j];
+        p.set(j, v < 0.5f ? 0.8f : 0.2f);
+        compare(before, j);
+        p.set(j, v);
+    }
+    std::vector<float> before = allParameters(p);
+    processSome(p, 512, 2, "finding the parameters the plug-in moves");
+    compare(before, -1);
+    return live;
+}
+
+std::string liveList(const std::vector<bool>& live) {
     std::string list;
-    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
-        if (std::memcmp(&before[i], &after[i], sizeof(float)) != 0)
-            list += (list.empty() ? "" : " ") + std::to_string(i);
+    for (size_t i = 0; i < live.size(); ++i)
+        if (live[i]) list += (list.empty() ? "" : " ") + std::to_string(i);
     return list;
 }
 
 // Saves, restores the saved bytes into target and saves again. The second
-// save must equal the first byte for byte, unless the restore itself visibly
-// moved parameters the plug-in updates by itself; then only the size must
-// hold.
-void roundTrip(Case& c, Instance& source, Instance& target, bool preset, const char* step) {
+// save must equal the first byte for byte. A plug-in that moves parameters by
+// itself may save them moved; then the size must hold and every other
+// parameter must come back as it was (within single precision).
+void roundTrip(Case& c, Instance& source, Instance& target, const std::vector<bool>& live,
+               bool preset, const char* step) {
     std::vector<unsigned char> first = source.saveChunk(step, preset);
     if (first.empty()) {
         c.note(std::string(step) + ": effGetChunk gave no state");
@@ -481,11 +503,19 @@ void roundTrip(Case& c, Instance& source, Instance& target, bool preset, const c
     std::vector<unsigned char> second = target.saveChunk(step, preset);
     target.checkParameters(step);
     if (second == first) return;
-    size_t diff = differingBytes(first, second);
-    std::string moved = movedParameters(before, after);
-    if (!moved.empty() && second.size() == first.size()) {
+    const size_t diff = differingBytes(first, second);
+    bool explained = !liveList(live).empty() && second.size() == first.size();
+    for (size_t i = 0; explained && i < std::min(before.size(), after.size()); ++i) {
+        if (live[i]) continue;
+        if (std::fabs(before[i] - after[i]) > 1e-6f * std::max(1.0f, std::fabs(before[i]))) {
+            c.fail(std::string(step) + ": parameter " + std::to_string(i) + " comes back as " +
+                   std::to_string(after[i]) + " for " + std::to_string(before[i]));
+            explained = false;
+        }
+    }
+    if (explained) {
         c.note(std::string(step) + ": the re-save differs in " + std::to_string(diff) +
-               " bytes; parameters " + moved + " moved with the restore");
+               " bytes; the plug-in moves parameters " + liveList(live) + " by itself");
         return;
     }
     c.fail(std::string(step) + ": the re-save differs in " + std::to_string(diff) + " of " +
@@ -504,6 +534,7 @@ void stateRoundTrip(Case& c, EntryProc entry) {
     Instance p(c, entry);
     if (!p.valid()) return;
     p.start();
+    const std::vector<bool> live = liveParameters(p);
     for (int32_t i = 0; i < walkedParameters(p); ++i) p.set(i, randomUnit(c.random));
     processSome(p, 512, 2, "before saving");
     if (!p.hasChunks()) {
@@ -514,18 +545,18 @@ void stateRoundTrip(Case& c, EntryProc entry) {
         for (size_t i = 0; i < saved.size(); ++i) q.set(static_cast<int32_t>(i), saved[i]);
         std::vector<float> restored = allParameters(q);
         for (size_t i = 0; i < saved.size(); ++i)
-            if (std::fabs(saved[i] - restored[i]) > 1e-6f) {
+            if (!live[i] && std::fabs(saved[i] - restored[i]) > 1e-6f) {
                 c.fail("parameter " + std::to_string(i) + " comes back as " +
                        std::to_string(restored[i]) + " for " + std::to_string(saved[i]));
                 c.lose(sizeof(float));
             }
         return;
     }
-    roundTrip(c, p, p, false, "round trip");
-    roundTrip(c, p, p, true, "program round trip");
+    roundTrip(c, p, p, live, false, "round trip");
+    roundTrip(c, p, p, live, true, "program round trip");
     Instance q(c, entry);
     q.start();
-    roundTrip(c, p, q, false, "round trip into a second instance");
+    roundTrip(c, p, q, live, false, "round trip into a second instance");
     processSome(q, 512, 2, "after the round trip");
 }
 

@@ -105,6 +105,7 @@ intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
                             float opt) {
     if (!effect) return 0;
     ++c.calls;
+    if (opcode == effOpen) opened = true;
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -140,7 +141,7 @@ void Instance::close() {
 }
 
 void Instance::start(double rate, int32_t block) {
-    dispatch(effOpen);
+    if (!opened) dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     dispatch(effSetBlockSize, 0, block);
     resume();

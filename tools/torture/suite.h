@@ -87,7 +87,7 @@ public:
     void processDouble(double** inputs, double** outputs, int32_t frames);
     void close();
 
-    // The usual host setup: open, rate, block size, resume.
+    // The usual host setup: open (unless done), rate, block size, resume.
     void start(double rate = 44100.0, int32_t block = 512);
     void suspend() { dispatch(effMainsChanged, 0, 0); }
     void resume() { dispatch(effMainsChanged, 0, 1); }
@@ -118,6 +118,7 @@ public:
 
 private:
     AEffect seen{};
+    bool opened = false;
 };
 
 // Signals a host gives a plug-in.
