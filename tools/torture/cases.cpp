@@ -759,12 +759,19 @@ void editorWithoutOpen(Case& c, EntryProc entry) {
     if (!p.hasEditor()) c.skip("no editor");
 }
 
-void editorOpenCloseTwice(Case& c, EntryProc entry) {
+// The editor cases run on a started instance whose editor exists and has a
+// parent window ready; without either the case is skipped.
+using EditorBody = void (*)(Case&, Instance&, EditorSession&);
+template <EditorBody body>
+void editorCase(Case& c, EntryProc entry) {
     Instance p(c, entry);
-    EditorSession s;
     if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+    p.start(44100.0, 256);
+    EditorSession s;
+    if (prepareEditor(c, p, s)) body(c, p, s);
+}
+
+void editorOpenCloseTwice(Case& c, Instance& p, EditorSession& s) {
     for (int round = 0; round < 2; ++round) {
         openEditor(c, p, s, "open");
         idleFor(p, s, 10);
@@ -774,12 +781,7 @@ void editorOpenCloseTwice(Case& c, EntryProc entry) {
     p.checkParameters("open and close twice");
 }
 
-void editorOpenTwice(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+void editorOpenTwice(Case& c, Instance& p, EditorSession& s) {
     openEditor(c, p, s, "first open");
     idleFor(p, s, 5);
     openEditor(c, p, s, "second open without close");
@@ -789,12 +791,7 @@ void editorOpenTwice(Case& c, EntryProc entry) {
     p.checkParameters("open twice");
 }
 
-void editorCloseTwice(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+void editorCloseTwice(Case& c, Instance& p, EditorSession& s) {
     openEditor(c, p, s, "open");
     idleFor(p, s, 5);
     p.dispatch(effEditClose);
@@ -803,12 +800,7 @@ void editorCloseTwice(Case& c, EntryProc entry) {
     p.checkParameters("close twice");
 }
 
-void editorWhileProcessing(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start(44100.0, 256);
-    if (!prepareEditor(c, p, s)) return;
+void editorWhileProcessing(Case& c, Instance& p, EditorSession& s) {
     {
         Worker audio([&] {
             BlockPlan plan;
@@ -823,12 +815,7 @@ void editorWhileProcessing(Case& c, EntryProc entry) {
     p.checkParameters("editor while processing");
 }
 
-void editorParameterStorm(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+void editorParameterStorm(Case& c, Instance& p, EditorSession& s) {
     if (p.numParams() <= 0) {
         c.skip("no parameters");
         return;
@@ -846,24 +833,14 @@ void editorParameterStorm(Case& c, EntryProc entry) {
     p.checkParameters("1000 parameter changes with the editor open");
 }
 
-void closeWithEditorOpen(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+void closeWithEditorOpen(Case& c, Instance& p, EditorSession& s) {
     openEditor(c, p, s, "open");
     idleFor(p, s, 5);
     p.close();
     s.window->pump();
 }
 
-void parentDestroyedFirst(Case& c, EntryProc entry) {
-    Instance p(c, entry);
-    EditorSession s;
-    if (!p.valid()) return;
-    p.start();
-    if (!prepareEditor(c, p, s)) return;
+void parentDestroyedFirst(Case& c, Instance& p, EditorSession& s) {
     openEditor(c, p, s, "open");
     idleFor(p, s, 5);
     s.window->destroy();
@@ -977,15 +954,15 @@ std::vector<CaseDefinition> allCases() {
         {"state", "a chunk before any setup", chunkBeforeSetup},
         {"state", "setChunk from another thread while processing", chunksWhileProcessing},
         {"editor", "effEditIdle and effEditGetRect without an open editor", editorWithoutOpen},
-        {"editor", "open and close twice", editorOpenCloseTwice},
-        {"editor", "open twice without close", editorOpenTwice},
-        {"editor", "close twice", editorCloseTwice},
-        {"editor", "open while another thread processes", editorWhileProcessing},
+        {"editor", "open and close twice", editorCase<editorOpenCloseTwice>},
+        {"editor", "open twice without close", editorCase<editorOpenTwice>},
+        {"editor", "close twice", editorCase<editorCloseTwice>},
+        {"editor", "open while another thread processes", editorCase<editorWhileProcessing>},
         {"editor", "parameters randomised 1000 times with the editor open",
-         editorParameterStorm},
-        {"editor", "effClose with the editor open", closeWithEditorOpen},
+         editorCase<editorParameterStorm>},
+        {"editor", "effClose with the editor open", editorCase<closeWithEditorOpen>},
         {"editor", "a host that destroys its parent window before effEditClose",
-         parentDestroyedFirst},
+         editorCase<parentDestroyedFirst>},
         {"soak", "audio, parameter, editor and state threads together", soak},
     };
 }
