@@ -181,7 +181,12 @@ public:
 
     bool create(int width, int height, std::string* error) {
         if (!x.load(error)) return false;
-        display = x.openDisplay(nullptr);
+        // A server still tearing down the last case's connections may turn
+        // a new one away for a moment.
+        for (int attempt = 0; attempt < 20 && !display; ++attempt) {
+            if (attempt) usleep(100000);
+            display = x.openDisplay(nullptr);
+        }
         if (!display) {
             *error = "no X display (set DISPLAY)";
             return false;
