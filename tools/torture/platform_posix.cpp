@@ -71,8 +71,8 @@ void writeAll(int fd, const std::string& s) {
 
 void setCurrentCase(const std::string&) {}
 
-CaseResult runContained(const std::function<CaseResult()>& body, const std::string& label,
-                        bool* crashed, std::string* why) {
+CaseResult runContained(const std::function<CaseResult()>& body, const std::string&,
+                        unsigned limitSeconds, bool* crashed, std::string* why) {
     *crashed = false;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -80,13 +80,10 @@ CaseResult runContained(const std::function<CaseResult()>& body, const std::stri
         *why = "no pipe for the case";
         return CaseResult{};
     }
-    const char* limit = std::getenv("TORTURE_CASE_SECONDS");
-    unsigned seconds = limit ? static_cast<unsigned>(std::atoi(limit)) : 0;
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        // A case that hangs is ended after a generous bound.
-        alarm(seconds ? seconds : (label.rfind("soak", 0) == 0 ? 3600 : 300));
+        alarm(limitSeconds);
         CaseResult r = body();
         writeAll(fds[1], encode(r));
         close(fds[1]);

@@ -74,7 +74,7 @@ void setCurrentCase(const std::string& label) {
 }
 
 CaseResult runContained(const std::function<CaseResult()>& body, const std::string& label,
-                        bool* crashed, std::string* why) {
+                        unsigned, bool* crashed, std::string* why) {
     static bool installed = false;
     if (!installed) {
         SetUnhandledExceptionFilter(reportCrash);

@@ -398,6 +398,9 @@ int runSuite(vsthost::EntryProc entry, const Options& options, std::FILE* out) {
         const uint32_t seed = options.seed * 1000003u + static_cast<uint32_t>(index);
         bool crashed = false;
         std::string why;
+        // Generous: a case that takes this long hangs.
+        const unsigned limit =
+            300 + (def.group == "soak" ? static_cast<unsigned>(options.soakSeconds) : 0u);
         std::fflush(out);
         CaseResult r = runContained(
             [&] {
@@ -405,7 +408,7 @@ int runSuite(vsthost::EntryProc entry, const Options& options, std::FILE* out) {
                 def.body(c, entry);
                 return c.result();
             },
-            label, &crashed, &why);
+            label, limit, &crashed, &why);
         ++tried;
         calls += r.calls;
         broken += r.invariantsBroken;

@@ -152,10 +152,11 @@ struct CaseDefinition {
 std::vector<CaseDefinition> allCases();
 
 // Runs the body with a crashing plug-in contained where the platform allows
-// (a child process on POSIX) and reported otherwise; answers the result.
-// crashed is set when the case ended abnormally; why says how.
+// (a child process on POSIX, ended after limitSeconds) and reported
+// otherwise; answers the result. crashed is set when the case ended
+// abnormally; why says how.
 CaseResult runContained(const std::function<CaseResult()>& body, const std::string& label,
-                        bool* crashed, std::string* why);
+                        unsigned limitSeconds, bool* crashed, std::string* why);
 // Names the case running now, for a crash report.
 void setCurrentCase(const std::string& label);
 
