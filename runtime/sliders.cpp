@@ -65,7 +65,9 @@ double CKelvrixDescription::getParameter(int32_t index) const {
 
 void CKelvrixDescription::setParameter(int32_t index, double value) {
     const CKelvrixSliderRecord* r = recordAt(sliderRecords, index);
-    if (!r) return;
+    // A host that sends NaN or an infinity would otherwise store it, show it
+    // back through getParameter and save it with the state.
+    if (!r || !std::isfinite(value)) return;
     double x = (r->maximum - r->minimum) * value + r->minimum;
     x += 0.5 * r->step;
     x /= r->step;

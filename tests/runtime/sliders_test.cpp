@@ -79,6 +79,18 @@ TEST(Sliders, SetParameterQuantisesOnTheStepGridAndSkipsRepeats) {
     EXPECT_EQ(sliderRuns(s), 2);
 }
 
+TEST(Sliders, NonFiniteValuesFromTheHostAreIgnored) {
+    Percent s;
+    s.setParameter(0, 0.25);
+    for (double value : {kNaN, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity()}) {
+        s.setParameter(0, value);
+        EXPECT_EQ(s.sliderValues[20], 25.0) << value;
+        EXPECT_EQ(s.getParameter(0), 0.25) << value;
+    }
+    EXPECT_EQ(sliderRuns(s), 1);
+}
+
 TEST(Sliders, TheGridCountsFromZeroNotFromTheMinimum) {
     Percent s;
     // (1 + 0.15) / 0.3 = 3.83 steps, floored to 3: 0.9, below the minimum.

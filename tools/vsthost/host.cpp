@@ -121,8 +121,11 @@ intptr_t VST_CALL Host::callback(AEffect* effect, int32_t opcode, int32_t index,
 intptr_t Host::answer(AEffect* fromEffect, int32_t opcode, int32_t index, intptr_t value,
                       void* ptr, float opt) {
     (void)ptr;
-    if (recordRequests)
+    ++requestCount;
+    if (recordRequests) {
+        std::lock_guard<std::mutex> hold(requestsLock);
         requests.push_back(HostRequest{opcode, index, value, fromEffect != nullptr, opt});
+    }
     switch (opcode) {
         case audioMasterVersion:
             return versionAnswer;

@@ -5,7 +5,9 @@
 // demo and torture runs are thin layers over it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,10 +71,12 @@ public:
     // What this host answers.
     intptr_t versionAnswer = 2400;
     bool giveTimeInfo = true;
-    // Off while another thread calls the plug-in: the list is not shared.
-    bool recordRequests = true;
     VstTimeInfo timeInfo;
     std::vector<HostRequest> requests;
+    // Requests may come from any thread the host drives the plug-in on; the
+    // list is kept under a lock, and a long run may keep only the count.
+    bool recordRequests = true;
+    std::atomic<uint64_t> requestCount{0};
     AEffect* effect = nullptr;
 
     Host(const Host&) = delete;
@@ -83,6 +87,7 @@ private:
                                       intptr_t value, void* ptr, float opt);
     intptr_t answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                     float opt);
+    std::mutex requestsLock;
 };
 
 // Everything a host sees of a fresh instance, as text: the record, the

@@ -1,0 +1,130 @@
+// torture: puts a VST 2.4 plug-in through the torture suite and prints a
+// report. Exit status 0 when every case passed or was skipped, 1 when any
+// failed, 2 for a usage error or a file that is not a plug-in.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "suite.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: torture PLUGIN [options]\n"
+    "Drives a VST 2.4 plug-in the way hosts drive plug-ins and checks what a host\n"
+    "can observe after every step.\n"
+    "\n"
+    "  --groups LIST    comma-separated groups to run: lifecycle, process,\n"
+    "                   parameters, state, editor, soak (default: all)\n"
+    "  --soak SECONDS   length of the soak (default 60)\n"
+    "  --seed N         seed of the random sizes, values and chunks (default 1)\n"
+    "  --entry NAME     entry point (default: VSTPluginMain, else main, else MAIN)\n"
+    "  --pass-through   the plug-in must give every input channel back bit for bit\n"
+    "  --list           list the cases and exit\n"
+    "  --help           this text\n"
+    "\n"
+    "Each case runs on fresh instances; the report lists every case as PASS, FAIL\n"
+    "or SKIP with the reason, then the calls made, cases tried, crashes,\n"
+    "invariants broken and state bytes lost.\n";
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "torture: %s\n%s", what.c_str(), kUsage);
+    return 2;
+}
+
+bool parseGroups(const std::string& list, std::vector<std::string>* groups) {
+    std::stringstream in(list);
+    std::string name;
+    const auto& known = torture::groupNames();
+    while (std::getline(in, name, ',')) {
+        if (name.empty()) continue;
+        bool found = false;
+        for (const auto& k : known) found = found || k == name;
+        if (!found) return false;
+        groups->push_back(name);
+    }
+    return !groups->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    torture::Options options;
+    std::string plugin, entryName;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* option) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)option;
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--list") {
+            for (const auto& c : torture::allCases())
+                std::printf("%s: %s\n", c.group.c_str(), c.name.c_str());
+            return 0;
+        } else if (arg == "--groups") {
+            const char* v = value("--groups");
+            if (!v || !parseGroups(v, &options.groups)) return usageError("bad --groups");
+        } else if (arg == "--soak") {
+            const char* v = value("--soak");
+            char* end = nullptr;
+            options.soakSeconds = v ? std::strtod(v, &end) : -1.0;
+            if (!v || *end || !(options.soakSeconds >= 0.0)) return usageError("bad --soak");
+        } else if (arg == "--seed") {
+            const char* v = value("--seed");
+            char* end = nullptr;
+            options.seed = v ? static_cast<uint32_t>(std::strtoul(v, &end, 10)) : 0;
+            if (!v || *end) return usageError("bad --seed");
+        } else if (arg == "--entry") {
+            const char* v = value("--entry");
+            if (!v) return usageError("--entry needs a name");
+            entryName = v;
+        } else if (arg == "--pass-through") {
+            options.passThrough = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (plugin.empty()) {
+            plugin = arg;
+        } else {
+            return usageError("one plug-in at a time");
+        }
+    }
+    if (plugin.empty()) return usageError("no plug-in given");
+
+    if (!std::ifstream(plugin, std::ios::binary).good()) {
+        std::fprintf(stderr, "torture: %s: no such file\n", plugin.c_str());
+        return 2;
+    }
+    vsthost::PluginLibrary library;
+    std::string error;
+    if (!library.load(plugin, &error)) {
+        std::fprintf(stderr, "torture: %s is not a plug-in: %s\n", plugin.c_str(), error.c_str());
+        return 2;
+    }
+    vsthost::EntryProc entry = nullptr;
+    if (!entryName.empty()) {
+        entry = library.entry(entryName.c_str());
+    } else {
+        for (const char* name : {"VSTPluginMain", "main", "MAIN"}) {
+            if ((entry = library.entry(name))) {
+                entryName = name;
+                break;
+            }
+        }
+    }
+    if (!entry) {
+        std::fprintf(stderr, "torture: %s is not a VST 2.4 plug-in: it exports no %s\n",
+                     plugin.c_str(),
+                     entryName.empty() ? "VSTPluginMain, main or MAIN" : entryName.c_str());
+        return 2;
+    }
+    std::printf("torture: %s (entry %s, seed %u%s)\n", plugin.c_str(), entryName.c_str(),
+                options.seed, options.passThrough ? ", pass-through expected" : "");
+    return torture::runSuite(entry, options, stdout);
+}
