@@ -1,7 +1,7 @@
 // The diagnostic effect's display section, one pass at a time: the effect
 // behind a real shell, its onDraw callback run with a recording draw target
 // as the shell's draw context, and what it drew compared with the screen
-// the effect must show. Time is a hand clock.
+// the effect must show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,13 +11,10 @@
 
 #include "allocation_count.h"
 #include "comma_locale.h"
+#include "diagnostic.h"
 #include "recording_target.h"
-#include "script/kelvrixeffect.h"
-#include "scripts.h"
-#include "shell/entry.h"
 
 using namespace testing_runtime;
-using testing_shell::FakeHost;
 
 namespace {
 
@@ -28,42 +25,13 @@ const VeSTColour kYellow = VeSTPackColour(255, 255, 0, 255);
 const VeSTColour kFooterBlue = VeSTPackColour(0, 0, 242, 242);
 const VeSTColour kBorderBlue = VeSTPackColour(0, 0, 255, 127);
 
-class HandClock final : public WallClock {
-public:
-    double now = 0.0;
-    double wholeSeconds() override { return std::floor(now); }
-    double preciseSeconds() override { return now; }
-};
-
-// The effect opened, given a sample rate and block size and resumed, as a
-// host prepares it before opening the editor.
-struct Display {
-    FakeHost host;
-    HandClock clock;
-    AEffect* e;
-    CVeST* shell;
-    TKelvrixEffect* fx;
+// Prepared as a host prepares the effect before opening its editor.
+struct Display : DiagnosticEffect {
     RecordingTarget target;
 
-    explicit Display(float sampleRate = 48000.0f, intptr_t blockSize = 480) {
-        e = createEffectInstance(&FakeHost::callback);
-        shell = static_cast<CVeST*>(e->object);
-        fx = static_cast<TKelvrixEffect*>(static_cast<TKelvrix*>(VeSTGetClient(shell)));
-        fx->wallClock = &clock;
-        clock.now = 100.25;
-        dispatch(effOpen);
-        dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
-        dispatch(effSetBlockSize, 0, blockSize);
-        dispatch(effMainsChanged, 0, 1);
-    }
-    ~Display() { dispatch(effClose); }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
+    explicit Display(float sampleRate = 48000.0f, intptr_t blockSize = 480)
+        : DiagnosticEffect(100.25, sampleRate, blockSize) {}
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-        return e->dispatcher(e, opcode, index, value, ptr, opt);
-    }
     // One paint of the editor's script view.
     void pass() {
         target.clear();
