@@ -14,8 +14,24 @@ public:
     virtual double preciseSeconds() = 0;
 };
 
-// The platform's clocks; one process-wide object.
-WallClock& systemWallClock();
+// The platform's clocks as plain calls. Both read the same system time, so
+// the whole second never runs ahead of or behind the precise clock.
+double systemWholeSeconds();
+double systemPreciseSeconds();
+
+// The platform's clocks behind the interface. The class is final, so a
+// caller holding it by its own type calls the platform directly: the
+// per-frame sections pay no indirect call for it.
+class SystemWallClock final : public WallClock {
+public:
+    double wholeSeconds() override { return systemWholeSeconds(); }
+    double preciseSeconds() override { return systemPreciseSeconds(); }
+};
+
+// One process-wide object, constant-initialised, so it is usable from any
+// static initialisation on.
+extern SystemWallClock theSystemWallClock;
+inline SystemWallClock& systemWallClock() { return theSystemWallClock; }
 
 // Combines the two integer parts the way every platform's precise clock does.
 inline double combinePreciseSeconds(long long seconds, long long microseconds) {

@@ -2,21 +2,12 @@
 
 #include "wallclock.h"
 
-namespace {
+SystemWallClock theSystemWallClock;
 
-class SystemWallClock final : public WallClock {
-public:
-    double wholeSeconds() override { return static_cast<double>(time(nullptr)); }
-    double preciseSeconds() override {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        return combinePreciseSeconds(ts.tv_sec, ts.tv_nsec / 1000);
-    }
-};
+double systemWholeSeconds() { return static_cast<double>(time(nullptr)); }
 
-}  // namespace
-
-WallClock& systemWallClock() {
-    static SystemWallClock clock;
-    return clock;
+double systemPreciseSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return combinePreciseSeconds(ts.tv_sec, ts.tv_nsec / 1000);
 }

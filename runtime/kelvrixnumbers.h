@@ -29,7 +29,13 @@ inline int32_t toInt(double x) {
 inline bool equals(double a, double b) { return std::fabs(a - b) < 0.00001; }
 
 // The larger of two script numbers; a not-a-number operand yields the other.
-inline double max(double a, double b) { return std::fmax(a, b); }
+// Written out rather than std::fmax, which compilers leave as a library
+// call, because the sample section takes it once per frame.
+inline double max(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return a < b ? b : a;
+}
 
 // A number as "%.*f" writes it, but always with a decimal point whatever the
 // process locale, into text of the given capacity (always terminated);

@@ -108,13 +108,24 @@ void TKelvrixEffect::doSerialize() {
     }
 }
 
+// Runs once per sample frame. Every write of a host-side value goes through
+// sanitize and reset sets them to 0, so they are finite already and copy
+// as they are.
 void TKelvrixEffect::copyHostFacts() {
-    sysSampleRate = sanitize(hostSampleRate);
-    sysChannels = sanitize(hostChannels);
-    sysBlockSize = sanitize(hostBlockSize);
-    sysTempo = sanitize(hostTempo);
-    sysTimeSigNumerator = sanitize(hostTimeSigNumerator);
-    sysTimeSigDenominator = sanitize(hostTimeSigDenominator);
+    sysSampleRate = hostSampleRate;
+    sysChannels = hostChannels;
+    sysBlockSize = hostBlockSize;
+    sysTempo = hostTempo;
+    sysTimeSigNumerator = hostTimeSigNumerator;
+    sysTimeSigDenominator = hostTimeSigDenominator;
+}
+
+template <typename F>
+void TKelvrixEffect::withClock(F&& f) {
+    if (wallClock == &systemWallClock())
+        f(systemWallClock());
+    else
+        f(*wallClock);
 }
 
 void TKelvrixEffect::doInit() {
@@ -169,8 +180,10 @@ void TKelvrixEffect::doBlock() {
     sysBeatPosition = sanitize(VeSTGetPpqPos(shell));
 
     copyHostFacts();
-    updateRateTest(test30, 30, RateClock::wholeSecond);
-    updateRateTest(test31, 31, RateClock::precise);
+    withClock([this](auto& c) {
+        updateRateTest(c, test30, 30, RateClock::wholeSecond);
+        updateRateTest(c, test31, 31, RateClock::precise);
+    });
     // The block's own second: the sample-rate test measures its silences in
     // whole blocks' seconds.
     wallClockSeconds = sanitize(wallClock->wholeSeconds());
@@ -178,8 +191,10 @@ void TKelvrixEffect::doBlock() {
 
 void TKelvrixEffect::doSample() {
     copyHostFacts();
-    updateRateTest(test40, 40, RateClock::wholeSecond);
-    updateRateTest(test41, 41, RateClock::precise);
+    withClock([this](auto& c) {
+        updateRateTest(c, test40, 40, RateClock::wholeSecond);
+        updateRateTest(c, test41, 41, RateClock::precise);
+    });
     runSampleRateTest();
 }
 
@@ -192,9 +207,11 @@ void TKelvrixEffect::runSampleRateTest() {
         test60State = 1.0;
     }
     if (equals(test60State, 1.0)) {
+        // The block section stores the second sanitized, and the count only
+        // grows from 0 by one: both stay finite as they are.
         if (x > kTestSignalThreshold) {
-            test60LastSignal = sanitize(wallClockSeconds);
-            test60Count = sanitize(test60Count + 1.0);
+            test60LastSignal = wallClockSeconds;
+            test60Count += 1.0;
         }
         if (x < kTestSignalThreshold && wallClockSeconds - 4.0 > test60LastSignal)
             test60State = 0.0;
@@ -210,12 +227,20 @@ void TKelvrixEffect::closeWindow(RateTest& test, double& counter, double start) 
 }
 
 void TKelvrixEffect::updateRateTest(RateTest& test, int32_t counterSlider, RateClock clock) {
+    withClock([&](auto& c) { updateRateTest(c, test, counterSlider, clock); });
+}
+
+template <typename Clock>
+void TKelvrixEffect::updateRateTest(Clock& c, RateTest& test, int32_t counterSlider,
+                                    RateClock clock) {
+    // The host may set the counter slider to anything, and a restored state
+    // stores it unmapped; the internal count only ever grows from 0 by one,
+    // so it stays finite without sanitize.
     double& counter = sliderValues[static_cast<size_t>(counterSlider) & (kSliderCount - 1)];
     counter = sanitize(counter + 1.0);
-    test.internalCount = sanitize(test.internalCount + 1.0);
+    test.internalCount += 1.0;
     // Every comparison and every assignment reads its clock anew: a section
     // that straddles a second boundary keeps the later reading.
-    WallClock& c = *wallClock;
     if (clock == RateClock::wholeSecond) {
         if (c.wholeSeconds() > test.windowStart) closeWindow(test, counter, c.wholeSeconds());
         if (test.windowStart > c.wholeSeconds() + 3.0) closeWindow(test, counter, c.wholeSeconds());

@@ -123,6 +123,12 @@ private:
     // Script-side copies of the host facts, at the start of the slider,
     // block and sample sections.
     void copyHostFacts();
+    // Calls f with the clocks in use: the platform's by their own type, so
+    // per-frame reads make no indirect call, or the replacement.
+    template <typename F>
+    void withClock(F&& f);
+    template <typename Clock>
+    void updateRateTest(Clock& c, RateTest& test, int32_t counterSlider, RateClock clock);
     void closeWindow(RateTest& test, double& counter, double start);
     void runSampleRateTest();
 

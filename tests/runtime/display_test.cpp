@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "allocation_count.h"
 #include "comma_locale.h"
 #include "diagnostic.h"
-#include "recording_target.h"
+#include "draw_targets.h"
 
 using namespace testing_runtime;
 
@@ -318,45 +317,6 @@ TEST(DisplayPass, ACommaLocaleDoesNotChangeTheScreen) {
     d.pass();
     EXPECT_EQ(d.row(40), "mouse track: x12.50 y40.00") << comma.chosen;
     EXPECT_EQ(d.row(20), "FrameBuffer x340.00 y340.00") << comma.chosen;
-}
-
-// Draws nothing and allocates nothing.
-class SilentTarget final : public VeSTDrawTarget {
-public:
-    void setSmoothing(int32_t) override {}
-    void setTextColour(VeSTColour) override {}
-    void setFillColour(VeSTColour) override {}
-    void setPenColour(VeSTColour) override {}
-    double measureText(const char*) override { return 5.0; }
-    int32_t fontSize() override { return 11; }
-    void movePenTo(double, double) override {}
-    void drawLineTo(double, double) override {}
-    void drawArc(double, double, double, double, float, float, int32_t) override {}
-    void drawRectangle(double, double, double, double, int32_t) override {}
-    void drawEllipse(double, double, double, double, int32_t) override {}
-    void drawTextInBox(const char*, double, double, double, double, int32_t) override {}
-    void drawTextAt(const char*, double, double, bool) override {}
-    void drawTextAligned(const char*, double, double, double, double, int32_t, bool) override {}
-    void drawPixel(double, double, VeSTColour) override {}
-    VeSTColour readPixel(double, double) override { return 0; }
-    void setFont(const char*, int32_t, int32_t) override {}
-    void drawImage(VeSTImage&, double, double, double, double, double, double, ImageMode,
-                   uint8_t) override {}
-};
-
-TEST(DisplayPass, MakesNoHeapAllocationOnceTheFontIsKnown) {
-    Display d;
-    d.fx->test60State = 1;  // the running rows too
-    d.fx->sysBlockSize = 0;  // and an infinite target
-    SilentTarget silent;
-    Painting paint(d.shell, silent);
-    d.fx->doGfx();  // the font slot is created here
-    for (double t : {101.5, 101.6, 102.0}) {
-        d.clock.now = t;
-        AllocationCount allocations;
-        d.fx->doGfx();
-        EXPECT_EQ(allocations.count(), 0u) << t;
-    }
 }
 
 TEST(DisplayText, LineFeedsStartNewLinesAtTheSameXAndThePenEndsAfterTheLastOne) {

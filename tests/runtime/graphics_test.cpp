@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_target.h"
+#include "draw_targets.h"
 #include "scripts.h"
 #include "shell/vestdraw.h"
 

@@ -1,7 +1,5 @@
-// A draw target that records what a display pass draws: every call in
-// order, and every text and line with where it went, in which colour and
-// with which smoothing. Text is measured as a monospaced face would be:
-// 7 pixels a character.
+// Draw targets for display passes without an editor, and the scope that
+// makes one the shell's draw context as the editor's view does.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +26,9 @@ struct DrawnLine {
     int32_t smoothing;
 };
 
+// Records what a display pass draws: every call in order, and every text
+// and line with where it went, in which colour and with which smoothing.
+// Text is measured as a monospaced face would be: 7 pixels a character.
 class RecordingTarget final : public VeSTDrawTarget {
 public:
     static constexpr double kCharWidth = 7.0;
@@ -104,6 +105,31 @@ private:
     int32_t smoothing = -1;
     double penX = 0.0;
     double penY = 0.0;
+};
+
+// Draws nothing and allocates nothing, so heap counts see only the
+// effect.
+class SilentTarget final : public VeSTDrawTarget {
+public:
+    void setSmoothing(int32_t) override {}
+    void setTextColour(VeSTColour) override {}
+    void setFillColour(VeSTColour) override {}
+    void setPenColour(VeSTColour) override {}
+    double measureText(const char*) override { return 5.0; }
+    int32_t fontSize() override { return 11; }
+    void movePenTo(double, double) override {}
+    void drawLineTo(double, double) override {}
+    void drawArc(double, double, double, double, float, float, int32_t) override {}
+    void drawRectangle(double, double, double, double, int32_t) override {}
+    void drawEllipse(double, double, double, double, int32_t) override {}
+    void drawTextInBox(const char*, double, double, double, double, int32_t) override {}
+    void drawTextAt(const char*, double, double, bool) override {}
+    void drawTextAligned(const char*, double, double, double, double, int32_t, bool) override {}
+    void drawPixel(double, double, VeSTColour) override {}
+    VeSTColour readPixel(double, double) override { return 0; }
+    void setFont(const char*, int32_t, int32_t) override {}
+    void drawImage(VeSTImage&, double, double, double, double, double, double, ImageMode,
+                   uint8_t) override {}
 };
 
 // Makes a target the shell's draw context for as long as it lives, as the
