@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/harness.h"
+#include "editor/drawtarget.h"
 #include "script/kelvrixeffect.h"
 #include "shell/cvest.h"
 #include "shell/entry.h"
@@ -175,8 +176,9 @@ void drawToolkit(VSTGUI::COffscreenContext& c, VSTGUI::CFontDesc& font,
 
 // One pass as the script view makes it: the offscreen becomes the shell's
 // current draw context while the client's draw callback runs.
-void displayPass(CVeST* shell, VSTGUI::CDrawContext* context) {
-    shell->drawContext = context;
+void displayPass(CVeST* shell, VSTGUI::CDrawContext* context, editor::FontCache* fonts) {
+    editor::DrawTarget target(*context, fonts);
+    shell->drawContext = &target;
     if (shell->callbacks.onDraw) shell->callbacks.onDraw(shell, kSize, kSize);
     shell->drawContext = nullptr;
 }
@@ -212,8 +214,9 @@ int main() {
     // The display section counts its passes in test 50; without one, a
     // pass counts nothing and the figure is left out.
     bool havePass = false;
+    editor::FontCache passFonts;
     if (fx) {
-        displayPass(shell, &passSurface);
+        displayPass(shell, &passSurface, &passFonts);
         havePass = fx->test50.internalCount + fx->test50.internalResult > 0;
     }
 
@@ -228,7 +231,7 @@ int main() {
         timed([&] { drawDirect(direct, screen); }),
         timed([&] { drawToolkit(offscreen, font, screen); }),
     };
-    if (havePass) candidates.push_back(timed([&] { displayPass(shell, &passSurface); }));
+    if (havePass) candidates.push_back(timed([&] { displayPass(shell, &passSurface, &passFonts); }));
     for (auto& c : candidates) c();  // warm up: fonts and glyph caches
     std::vector<double> m = bench::interleavedMedians(candidates, rounds);
 

@@ -1,5 +1,6 @@
 # Fails unless the DLL exports exactly VSTPluginMain, main and MAIN, with no
-# decoration (no leading underscore, no @N suffix).
+# decoration (no leading underscore, no @N suffix), and imports nothing but
+# the Windows system libraries listed below (and msvcrt).
 #   cmake -DOBJDUMP=<objdump> -DDLL=<output.dll> -P check_exports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -39,6 +40,11 @@ while(NOT pos EQUAL -1)
     if(dll MATCHES "^(libstdc|libgcc|libwinpthread|libssp)")
         message(FATAL_ERROR "${DLL} imports the mingw runtime ${dll}")
     endif()
+    if(NOT dll MATCHES "^(kernel32|user32|gdi32|gdiplus|ole32|shell32|msvcrt)\\.dll$")
+        message(FATAL_ERROR "${DLL} imports ${dll}, which is not one of the system libraries "
+                            "it may use (kernel32, user32, gdi32, gdiplus, ole32, shell32, msvcrt)")
+    endif()
+    message(STATUS "imports ${dll}")
     math(EXPR next "${pos} + 9")
     string(SUBSTRING "${dump}" ${next} -1 rest)
     string(FIND "${rest}" "DLL Name:" rel)

@@ -39,4 +39,18 @@ private:
     int32_t referenceCount = 1;
 };
 
+// Holds a reference for a scope: across a call into an object that may
+// drop every other reference to it (a view taking itself out of the tree
+// in its own handler), so that the caller may still use it afterwards.
+class CHeldReference {
+public:
+    explicit CHeldReference(CBaseObject* object) : object(object) { object->retain(); }
+    ~CHeldReference() { object->release(); }
+    CHeldReference(const CHeldReference&) = delete;
+    CHeldReference& operator=(const CHeldReference&) = delete;
+
+private:
+    CBaseObject* object;
+};
+
 }  // namespace VSTGUI

@@ -1,6 +1,6 @@
 // The toolkit's image: a GDI+ bitmap with its size, loaded from a module
-// resource, copied from a GDI+ bitmap or made empty as an offscreen surface.
-// GUI thread.
+// resource, copied from a GDI+ bitmap or made empty as an offscreen surface
+// (in headless builds only the size, without pixels). GUI thread.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/frameaccess.h"
-#include "vstgui/platform/gdiplusapi.h"
 
 namespace VSTGUI {
 
@@ -23,7 +22,6 @@ CFrame::CFrame(const CRectangle& size, HWND__* parentWindow, VSTGUIEditorInterfa
     // Views added to the frame are attached at once.
     attached = true;
     ownerFrame = this;
-    OleInitialize(nullptr);
     enterGdiplus();
     createWindow();
 }
@@ -50,10 +48,10 @@ CFrame::~CFrame() {
     // Cleared first: the children must not call back into a frame that is
     // going away.
     setCursorShape(0);
+    enableDropTarget(false);
     ownerFrame = nullptr;
     modalView = focusView = mouseOver = nullptr;
     CViewContainer::removeAllChildren(true);
-    OleUninitialize();
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     destroyWindow();
@@ -76,13 +74,6 @@ void CFrame::paintArea(CDrawContext* context, const CRectangle& update) {
     if (update.width() > 0 && update.height() > 0) CViewContainer::paintArea(target, update);
     target->setClipArea(oldClip);
     target->release();
-}
-
-void CFrame::invalidateArea(const CRectangle& rect) {
-    if (!visible || !window) return;
-    RECT r = {platform::toInt(rect.left), platform::toInt(rect.top), platform::toInt(rect.right),
-              platform::toInt(rect.bottom)};
-    InvalidateRect(window, &r, TRUE);
 }
 
 void CFrame::invalidateAll() {
@@ -126,6 +117,7 @@ void CFrame::endHover(const CPosition& where, const CInputState& state) {
     CView* left = mouseOver;
     if (!left) return;
     mouseOver = nullptr;
+    CHeldReference hold(left);  // named to the listener even if it leaves
     left->handleMouseLeave(where, state);
     if (listener) listener->mouseExited(left, this);
 }
@@ -144,6 +136,8 @@ CMouseResult CFrame::handleMouseDown(const CPosition& where, const CInputState& 
         return kMouseHandled;
     }
     if (result != kMouseNotImplemented) return kMouseNotHandled;
+    // A modal view that closed itself on the press has nothing to track.
+    if (!modalView) return kMouseHandled;
     CDrawContext* context = newDrawContext();
     modalView->trackMouse(context, where, state);
     context->release();
@@ -153,13 +147,7 @@ CMouseResult CFrame::handleMouseDown(const CPosition& where, const CInputState& 
 CMouseResult CFrame::handleMouseMove(const CPosition& where, const CInputState& state) {
     if (!mouseTracking) {
         mouseTracking = true;
-        if (window) {
-            TRACKMOUSEEVENT request = {};
-            request.cbSize = sizeof request;
-            request.dwFlags = TME_LEAVE;
-            request.hwndTrack = window;
-            TrackMouseEvent(&request);
-        }
+        askForMouseLeave();
     }
     if (listener) listener->mouseMoved(this, where, state);
     if (modalView) return modalView->handleMouseMove(where, state);
@@ -172,9 +160,12 @@ CMouseResult CFrame::handleMouseMove(const CPosition& where, const CInputState& 
     }
     if (mouseOver) endHover(seenBy(mouseOver, where), state);
     if (!under) return kMouseHandled;
-    under->handleMouseEnter(seenBy(under, where), state);
+    // Taken before it is told: a view that leaves the tree while entered
+    // is forgotten again and not named to the listener.
+    CHeldReference hold(under);
     mouseOver = under;
-    if (listener) listener->mouseEntered(under, this);
+    under->handleMouseEnter(seenBy(under, where), state);
+    if (listener && mouseOver == under) listener->mouseEntered(under, this);
     return kMouseHandled;
 }
 
@@ -268,8 +259,6 @@ void CFrame::forwardIdle() {
     if (editor) editor->doIdleStuff();
 }
 
-uint32_t CFrame::tickCount() const { return GetTickCount(); }
-
 int32_t CFrame::knobMode() const { return editor ? editor->getKnobMode() : 0; }
 
 bool CFrame::makeModal(CView* view) {
@@ -285,21 +274,19 @@ bool CFrame::makeModal(CView* view) {
 
 CView* CFrame::modalChild() const { return modalView; }
 
+bool CFrame::moveFrame(double x, double y) {
+    (void)x, (void)y;
+    return false;
+}
+
+bool CFrame::getHostRect(CRectangle* rect) const { return rect && getHostRect(*rect); }
+
 void CFrame::startParameterEdit(int32_t index) {
     if (editor) editor->beginEdit(index);
 }
 
 void CFrame::finishParameterEdit(int32_t index) {
     if (editor) editor->endEdit(index);
-}
-
-bool CFrame::getMouseLocation(CPosition& where) const {
-    POINT cursor = {0, 0};
-    GetCursorPos(&cursor);
-    RECT r = {0, 0, 0, 0};
-    if (window) GetWindowRect(window, &r);
-    where = CPosition(cursor.x - r.left, cursor.y - r.top);
-    return true;
 }
 
 void CFrame::moveFocusTo(CView* view) {

@@ -8,12 +8,14 @@
 #include <cstdint>
 
 #include "vstgui/cview.h"
+#include "vstgui/olesession.h"
 
 struct HWND__;
 
 namespace VSTGUI {
 
 class CDrawContext;
+class CDropTarget;
 
 // What the frame asks of the editor that owns it.
 class VSTGUIEditorInterface {
@@ -98,6 +100,11 @@ public:
     virtual void moveFocusTo(CView* view);
     virtual CView* focusedView() const;
     virtual void forgetView(CView* view);
+    // Registers the window with OLE as a drop target, or revokes it. False
+    // without a window, or when OLE could not be started on this thread or
+    // refused the registration.
+    virtual bool enableDropTarget(bool active);
+    virtual bool dropTargetEnabled() const;
     virtual void setWindowOpen(bool open);
     virtual bool isWindowOpen() const;
     virtual void markDirtyInArea(const CRectangle& rect);
@@ -115,6 +122,7 @@ public:
     HWND__* findOuterWindow() const;
     HWND__* getWindow() const { return window; }
     CView* mouseOverView() const { return mouseOver; }
+    CDropTarget* getDropTarget() const { return dropTarget; }
 
 protected:
     // Tells the mouse-over view, with the point as given, that the mouse
@@ -128,18 +136,28 @@ protected:
     CView* focusView = nullptr;
     CView* mouseOver = nullptr;
     bool windowOpen = true;
+    bool dropActive = false;
     HWND__* window = nullptr;
+    // Held while registered with OLE.
+    CDropTarget* dropTarget = nullptr;
     COffscreenContext* backBuffer = nullptr;
     // A leave notification has been asked for and not yet delivered.
     bool mouseTracking = false;
     // The cursor current at the first setCursorShape.
     void* savedCursor = nullptr;
     bool cursorSaved = false;
+    // Given back after the window and the drop target are gone.
+    OleSession ole;
 
 private:
     friend struct CFrameWindow;
+    // The platform side of the frame (cframewindow.cpp on Windows,
+    // cframe_headless.cpp elsewhere): what the frame needs of the system
+    // for its thread, and its child window when it has a host window.
     void createWindow();
     void destroyWindow();
+    // Asks the system to report the mouse leaving the frame window.
+    void askForMouseLeave();
 };
 
 }  // namespace VSTGUI

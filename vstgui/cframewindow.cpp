@@ -1,6 +1,8 @@
-// The frame's own child window: class registration shared by all frames of
-// the module, creation and destruction, and the window procedure that turns
-// messages into calls on the view tree. GUI thread: the window's thread.
+// The frame's Win32 side: its own child window (class registration shared
+// by all frames of the module, creation and destruction, and the window
+// procedure that turns messages into calls on the view tree), OLE on the
+// frame's thread, invalidation, the cursor and the enclosing windows.
+// GUI thread: the window's thread.
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -43,6 +45,7 @@ CPosition clientPoint(LPARAM lParam) {
 
 struct CFrameWindow {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT handle(CFrame* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void paint(CFrame* frame, HWND window);
 };
 
@@ -72,14 +75,18 @@ void CFrame::createWindow() {
                              platform::toInt(boundsRect.height()), parentWindow, nullptr, module,
                              nullptr);
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    enableDropTarget(true);
 }
 
 void CFrame::destroyWindow() {
-    if (!window) return;
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
-    window = nullptr;
-    if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        window = nullptr;
+        if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    }
+    // The frame's OLE session ends after this, with the frame's members:
+    // OLE outlives the window and whatever it registered with OLE.
 }
 
 COffscreenContext* CFrame::frameBackBuffer() {
@@ -90,9 +97,31 @@ COffscreenContext* CFrame::frameBackBuffer() {
     return backBuffer;
 }
 
-bool CFrame::moveFrame(double x, double y) {
-    (void)x, (void)y;
-    return false;
+void CFrame::invalidateArea(const CRectangle& rect) {
+    if (!visible || !window) return;
+    RECT r = {platform::toInt(rect.left), platform::toInt(rect.top), platform::toInt(rect.right),
+              platform::toInt(rect.bottom)};
+    InvalidateRect(window, &r, TRUE);
+}
+
+uint32_t CFrame::tickCount() const { return GetTickCount(); }
+
+bool CFrame::getMouseLocation(CPosition& where) const {
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    RECT r = {0, 0, 0, 0};
+    if (window) GetWindowRect(window, &r);
+    where = CPosition(cursor.x - r.left, cursor.y - r.top);
+    return true;
+}
+
+void CFrame::askForMouseLeave() {
+    if (!window) return;
+    TRACKMOUSEEVENT request = {};
+    request.cbSize = sizeof request;
+    request.dwFlags = TME_LEAVE;
+    request.hwndTrack = window;
+    TrackMouseEvent(&request);
 }
 
 HWND__* CFrame::findOuterWindow() const {
@@ -137,8 +166,6 @@ bool CFrame::getHostRect(CRectangle& rect) const {
                       corner.y + (r.bottom - r.top));
     return true;
 }
-
-bool CFrame::getHostRect(CRectangle* rect) const { return rect && getHostRect(*rect); }
 
 bool CFrame::resizeFrame(double width, double height) {
     if (!isWindowOpen()) return false;
@@ -196,24 +223,46 @@ void CFrameWindow::paint(CFrame* frame, HWND window) {
         CRectangle update(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
         COffscreenContext* backBuffer = frame->frameBackBuffer();
         CDrawContext* target = backBuffer;
-        if (!target) target = new CDrawContext(frame, dc, window);
-        frame->paintArea(target, update);
-        if (backBuffer) {
-            CDrawContext screen(frame, dc, window);
-            backBuffer->getBitmap()->drawBitmap(&screen, update, CPosition(update.left, update.top));
-        } else {
-            target->release();
+        // Whatever the views do, the paint is ended and the region freed, or
+        // the window would ask to be painted forever.
+        try {
+            if (!target) target = new CDrawContext(frame, dc, window);
+            frame->paintArea(target, update);
+            if (backBuffer) {
+                CDrawContext screen(frame, dc, window);
+                backBuffer->getBitmap()->drawBitmap(&screen, update,
+                                                    CPosition(update.left, update.top));
+            }
+        } catch (...) {
         }
+        if (!backBuffer && target) target->release();
         EndPaint(window, &ps);
     }
     DeleteObject(region);
 }
 
+// The system calls this on the window's thread for every message, also
+// before the frame is stored in the window and after it was cleared. No
+// exception may unwind into the system: a message whose handling throws is
+// answered 0 (the mouse capture is given back, since the release that would
+// have followed may never come).
 LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+        return handle(frame, window, message, wParam, lParam);
+    } catch (...) {
+        if (GetCapture() == window) ReleaseCapture();
+        return 0;
+    }
+}
+
+LRESULT CFrameWindow::handle(CFrame* frame, HWND window, UINT message, WPARAM wParam,
+                             LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
+            // OLE keeps the target of a window destroyed while registered.
+            frame->enableDropTarget(false);
             frame->setWindowOpen(false);
             frame->parentWindow = nullptr;
             break;

@@ -371,7 +371,11 @@ CMouseResult CViewContainer::handleMouseDown(const CPosition& where, const CInpu
         CView* child = node->view;
         if (!child->isVisible() || !child->isMouseActive() || !child->acceptsHit(local, state))
             continue;
+        CHeldReference hold(child);
         CMouseResult result = child->handleMouseDown(local, state);
+        // A view that left the container while pressed is neither held
+        // nor tracked.
+        if (!hasChild(child)) return result;
         if (result == kMouseHandled) {
             mouseDownView = child;
             return kMouseHandled;
@@ -433,8 +437,10 @@ void CViewContainer::handleDragMove(CDragContainer* drag, const CPosition& where
     CView* under = findViewAt(where, false);
     if (under != dragView) {
         if (dragView) dragView->handleDragLeave(drag, local);
-        if (under) under->handleDragEnter(drag, local);
+        // Taken before it is told: a view that leaves the container while
+        // entered is forgotten again.
         dragView = under;
+        if (under) under->handleDragEnter(drag, local);
     } else if (under) {
         under->handleDragMove(drag, local);
     }
@@ -465,11 +471,18 @@ bool CViewContainer::handleDrop(CDragContainer* drag, const CPosition& where) {
 }
 
 int32_t CViewContainer::offerKey(const CKeyCode& key, int32_t (CView::*handler)(const CKeyCode&)) {
+    // The children as they are now, held: a handler may take views out of
+    // the container, its own included, and those still in it are asked on.
+    std::vector<CView*> children;
     for (CViewNode* node = lastChild; node; node = node->previous) {
-        int32_t result = (node->view->*handler)(key);
-        if (result != -1) return result;
+        node->view->retain();
+        children.push_back(node->view);
     }
-    return -1;
+    int32_t result = -1;
+    for (CView* view : children)
+        if (result == -1 && hasChild(view)) result = (view->*handler)(key);
+    for (CView* view : children) view->release();
+    return result;
 }
 
 int32_t CViewContainer::handleKeyDown(const CKeyCode& key) {

@@ -34,12 +34,13 @@ TEST_P(RealPlugin, RecordAndAnswersAsAHostSeesThem) {
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_EQ(e->numInputs, 2);
     EXPECT_EQ(e->numOutputs, 2);
-    EXPECT_EQ(e->flags & ~effFlagsHasEditor, 4144);
+    // Replacing, double replacing, chunks and the editor.
+    EXPECT_EQ(e->flags, 4145);
     EXPECT_EQ(e->uniqueID, 6248);
     EXPECT_EQ(e->version, 1);
     EXPECT_EQ(host.dispatch(effIdentify), 0x4E764566);
     EXPECT_EQ(host.dispatch(effGetVstVersion), 2400);
-    EXPECT_EQ(host.canDo("receiveVstMidiEvent"), e->flags + 256);
+    EXPECT_EQ(host.canDo("receiveVstMidiEvent"), 4401);
     for (const char* t : {"receiveVstEvents", "sendVstMidiEvent", "bypass", "offline"})
         EXPECT_EQ(host.canDo(t), -1) << t;
 

@@ -3,7 +3,7 @@
 // lifetime that bitmaps hold.
 #include <cstring>
 
-#include "fixtures.h"
+#include "pixels.h"
 #include "platform/module.h"
 #include "vstgui/platform/resourcestream.h"
 

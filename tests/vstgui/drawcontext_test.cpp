@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "fixtures.h"
+#include "pixels.h"
 
 namespace toolkit_test {
 namespace {
@@ -424,6 +424,18 @@ TEST_F(DrawTest, DoubleClickNeedsASecondPressInTime) {
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_FALSE(c.isDoubleClick());  // too late
     DestroyWindow(window);
+}
+
+// Doubles become GDI integers without undefined conversions.
+TEST(PlatformCoordinates, NaNAndOutOfRangeValuesAreClamped) {
+    const double nan = std::nan("");
+    struct Case {
+        double value;
+        INT expected;
+    } cases[] = {{2.9, 2},           {-2.9, -2},          {nan, 0},
+                 {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {HUGE_VAL, INT32_MAX},
+                 {-HUGE_VAL, INT32_MIN}, {2147483647.5, INT32_MAX}, {-2147483648.0, INT32_MIN}};
+    for (const Case& k : cases) EXPECT_EQ(platform::toInt(k.value), k.expected) << k.value;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// The toolkit tests take the path of the module with the test images as
-// their first argument.
+// The toolkit and editor tests take the path of the module with the test
+// images as their first argument.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 
-#include "fixtures.h"
+#include "pixels.h"
 
 namespace toolkit_test {
 void* resourceModule = nullptr;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(endOnCrash);
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vstgui_tests RESOURCE-DLL [gtest options]\n");
+        std::fprintf(stderr, "usage: %s RESOURCE-DLL [gtest options]\n", argv[0]);
         return 2;
     }
     toolkit_test::resourceModule = LoadLibraryA(argv[1]);

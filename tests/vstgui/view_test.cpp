@@ -1,112 +1,15 @@
-// The view tree under a frame without a window: attaching, ownership,
-// invalidation, painting (buffered or not), resizing, coordinates and the
-// containers' input dispatch, lookup and focus traversal.
+// The view tree under a frame without a window, on every platform (the
+// native build runs it under the sanitizers): attaching, ownership and
+// reference counts, invalidation, painting (buffered or not), resizing,
+// coordinates and the containers' input dispatch, lookup and focus
+// traversal.
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
-#include "platform/module.h"
-#include "vstgui/cframe.h"
+#include "probes.h"
 
 namespace toolkit_test {
 namespace {
-
-// A frame without a window that records what it would invalidate and
-// answers a mouse location set by the test.
-class RecordingFrame : public CFrame {
-public:
-    explicit RecordingFrame(const CRectangle& size) : CFrame(size, nullptr, nullptr) {}
-    void invalidateArea(const CRectangle& rect) override { invalidated.push_back(rect); }
-    bool currentMouseLocation(CPosition& where) const override {
-        where = mouse;
-        return true;
-    }
-    std::vector<CRectangle> invalidated;
-    CPosition mouse;
-};
-
-// A view that fills its bounds with one colour and records the input it gets.
-class ProbeView : public CView {
-public:
-    ProbeView(const CRectangle& size, const char* name, std::string* log = nullptr)
-        : CView(size), name(name), log(log) {}
-    ~ProbeView() override {
-        if (destroyed) *destroyed = true;
-    }
-    void paint(CDrawContext* context) override {
-        context->setFillColour(colour);
-        context->fillRectangle(boundsRect);
-        ++paints;
-        CView::paint(context);
-    }
-    CMouseResult handleMouseDown(const CPosition& where, const CInputState& state) override {
-        note("down");
-        last = where;
-        lastState = state;
-        return downResult;
-    }
-    CMouseResult handleMouseUp(const CPosition& where, const CInputState& state) override {
-        note("up");
-        last = where;
-        lastState = state;
-        return upResult;
-    }
-    CMouseResult handleMouseMove(const CPosition& where, const CInputState&) override {
-        note("move");
-        last = where;
-        return moveResult;
-    }
-    CMouseResult handleMouseEnter(const CPosition& where, const CInputState&) override {
-        note("hover");
-        last = where;
-        return kMouseHandled;
-    }
-    CMouseResult handleMouseLeave(const CPosition& where, const CInputState&) override {
-        note("unhover");
-        last = where;
-        return kMouseHandled;
-    }
-    void trackMouse(CDrawContext* context, const CPosition& where, CInputState) override {
-        note(context ? "track(context)" : "track");
-        last = where;
-    }
-    bool handleWheel(const CPosition& where, float distance, const CInputState&) override {
-        note("wheel");
-        last = where;
-        wheel = distance;
-        return true;
-    }
-    int32_t handleKeyDown(const CKeyCode& key) override {
-        note("key");
-        return key.character == keyTaken ? 1 : -1;
-    }
-    void handleDragEnter(CDragContainer*, const CPosition&) override { note("enter"); }
-    void handleDragLeave(CDragContainer*, const CPosition&) override { note("leave"); }
-    void handleDragMove(CDragContainer*, const CPosition&) override { note("dragmove"); }
-    bool handleDrop(CDragContainer*, const CPosition&) override {
-        note("drop");
-        return true;
-    }
-    void focusGained() override { note("focus"); }
-    void focusLost() override { note("unfocus"); }
-
-    void note(const char* what) {
-        if (log) *log += std::string(name) + "." + what + " ";
-    }
-
-    const char* name;
-    std::string* log;
-    bool* destroyed = nullptr;
-    CRgbaColour colour{0, 0, 255, 255};
-    CMouseResult downResult = kMouseHandled;
-    CMouseResult upResult = kMouseNotHandled;
-    CMouseResult moveResult = kMouseHandled;
-    int32_t keyTaken = -100;
-    CPosition last{-1, -1};
-    CInputState lastState = -1;
-    float wheel = 0;
-    int paints = 0;
-};
 
 using ViewTest = GdiplusSession;
 
@@ -330,87 +233,43 @@ TEST_F(ViewTest, BufferedContainersReplaceTheirOffscreenOnResizeAndDropItWhenTur
     frame->release();
 }
 
-// Paints a tree into a fresh offscreen and returns it.
-COffscreenContext* paintTree(CFrame* frame) {
-    COffscreenContext* target = new COffscreenContext(frame, 100, 100);
-    frame->paint(target);
-    return target;
-}
 
-TEST_F(ViewTest, BufferedNestedContainerPaintsTheSamePixelsAsUnbuffered) {
-    std::vector<uint32_t> pixels[2];
-    for (int buffered = 0; buffered < 2; ++buffered) {
+// The geometry the pixel comparison on Windows shows, read off the
+// context as each view paints: a nested view is clipped by its container
+// and drawn at its offset, and the context is given back as it came.
+TEST_F(ViewTest, PaintingClipsAndOffsetsEachChildAndRestoresTheContext) {
+    for (bool buffered : {false, true}) {
         RecordingFrame* frame = new RecordingFrame(CRectangle(0, 0, 100, 100));
-        frame->setBackdropColour(CRgbaColour(30, 30, 30));
         CViewContainer* outer = new CViewContainer(CRectangle(10, 10, 90, 90), nullptr);
-        outer->setBackdropColour(CRgbaColour(200, 0, 0));
         CViewContainer* inner = new CViewContainer(CRectangle(15, 20, 70, 60), nullptr);
-        inner->setBackdropColour(CRgbaColour(0, 200, 0));
-        inner->setBufferedDrawing(buffered == 1);
+        inner->setBufferedDrawing(buffered);
         ProbeView* spot = new ProbeView(CRectangle(5, 5, 25, 15), "spot");
-        ProbeView* overhang = new ProbeView(CRectangle(40, 30, 80, 50), "overhang");  // cut by inner
-        overhang->colour = CRgbaColour(250, 250, 0);
+        ProbeView* overhang = new ProbeView(CRectangle(40, 30, 80, 50), "overhang");
+        ProbeView* away = new ProbeView(CRectangle(60, 45, 70, 55), "away");  // outside inner
         inner->appendChild(spot);
         inner->appendChild(overhang);
+        inner->appendChild(away);
         outer->appendChild(inner);
         frame->appendChild(outer);
-        COffscreenContext* target = paintTree(frame);
-        pixels[buffered] = allPixels(*target);
-        // Where the nested view should be: frame (10+15+5, 10+20+5).
-        EXPECT_EQ(colourAt(*target, 30, 35), CRgbaColour(0, 0, 255)) << buffered;
-        EXPECT_EQ(colourAt(*target, 69, 65), CRgbaColour(250, 250, 0)) << buffered;
-        EXPECT_EQ(colourAt(*target, 81, 65), CRgbaColour(200, 0, 0)) << buffered;  // past inner
-        EXPECT_EQ(colourAt(*target, 69, 71), CRgbaColour(200, 0, 0)) << buffered;
-        EXPECT_EQ(colourAt(*target, 5, 5), CRgbaColour(30, 30, 30)) << buffered;
-        // The context is back as it was given.
+        COffscreenContext* target = new COffscreenContext(frame, 100, 100);
+        frame->paint(target);
+
+        EXPECT_EQ(spot->paints, 1) << buffered;
+        EXPECT_EQ(spot->paintedClip, CRectangle(5, 5, 25, 15)) << buffered;
+        EXPECT_EQ(overhang->paintedClip, CRectangle(40, 30, 55, 40)) << buffered;
+        EXPECT_EQ(away->paints, 0) << buffered;
+        // Straight onto the target, or into the container's own image.
+        const CPosition offset = buffered ? CPosition() : CPosition(25, 30);
+        EXPECT_EQ(spot->paintedOffset, offset) << buffered;
+        EXPECT_EQ(inner->getOffscreen() != nullptr, buffered);
+        CRectangle clip;
+        target->getClipArea(clip);
+        EXPECT_EQ(clip, CRectangle(0, 0, 100, 100)) << buffered;
         EXPECT_EQ(target->drawingOffset, CPosition()) << buffered;
-        EXPECT_FALSE(inner->needsRepaint());
-        EXPECT_EQ(spot->paints, 1);
+        EXPECT_FALSE(frame->needsRepaint()) << buffered;
         target->release();
         frame->release();
     }
-    EXPECT_EQ(pixels[0], pixels[1]);
-}
-
-TEST_F(ViewTest, OpaqueBackgroundIsSkippedOnlyWhenFlaggedTransparent) {
-    struct Case {
-        uint8_t alpha;
-        bool transparent;
-        bool drawn;
-    } cases[] = {{255, true, false}, {254, true, true}, {255, false, true}};
-    for (const Case& k : cases) {
-        RecordingFrame* frame = new RecordingFrame(CRectangle(0, 0, 100, 100));
-        frame->setBackdropColour(CRgbaColour(0, 0, 0, 0));
-        CViewContainer* box = new CViewContainer(CRectangle(10, 10, 50, 50), nullptr);
-        box->setBackdropColour(CRgbaColour(0, 0, 255, k.alpha));
-        box->setTransparent(k.transparent);
-        frame->appendChild(box);
-        COffscreenContext* target = paintTree(frame);
-        EXPECT_EQ(colourAt(*target, 30, 30).alpha != 0, k.drawn)
-            << int(k.alpha) << " " << k.transparent;
-        EXPECT_EQ(colourAt(*target, 60, 60).alpha, 0);
-        target->release();
-        frame->release();
-    }
-}
-
-TEST_F(ViewTest, BackdropBitmapDrawsFromItsOffsetInsideTheClip) {
-    RecordingFrame* frame = new RecordingFrame(CRectangle(0, 0, 100, 100));
-    COffscreenContext* picture = new COffscreenContext(nullptr, 40, 40);
-    picture->setFillColour(CRgbaColour(0, 255, 0));
-    picture->fillRectangle(CRectangle(0, 0, 40, 40));
-    picture->setFillColour(CRgbaColour(255, 0, 0));
-    picture->fillRectangle(CRectangle(0, 0, 5, 5));
-    CViewContainer* box = new CViewContainer(CRectangle(10, 10, 30, 30), nullptr, picture->getBitmap());
-    box->setBackdropOffset(CPosition(5, 5));
-    frame->appendChild(box);
-    COffscreenContext* target = paintTree(frame);
-    EXPECT_EQ(colourAt(*target, 10, 10), CRgbaColour(0, 255, 0));  // the offset skips the red corner
-    EXPECT_EQ(colourAt(*target, 29, 29), CRgbaColour(0, 255, 0));
-    EXPECT_EQ(colourAt(*target, 31, 31), CRgbaColour(0, 0, 0));  // clipped to the container
-    target->release();
-    frame->release();
-    picture->release();
 }
 
 TEST_F(ViewTest, ClonesCopyStateAndChildrenButStartDetached) {
@@ -481,13 +340,16 @@ TEST_F(ViewTest, CoordinatesConvertThroughEveryAncestor) {
     EXPECT_EQ(loose->getVisibleBounds(), CRectangle());
     loose->release();
 
-    // The mouse through the context: relative to the shifted window origin.
+    // The mouse through the context: relative to the shifted window origin
+    // (where the platform has a pointer).
     CDrawContext context(frame, nullptr, nullptr);
-    POINT cursor;
-    ASSERT_TRUE(GetCursorPos(&cursor));
+    CPosition pointer;
+    const bool hasPointer = context.mousePosition(pointer);
     CPosition mouse;
     leaf->queryMousePosition(&context, mouse);
-    EXPECT_EQ(mouse, CPosition(cursor.x - 15, cursor.y - 27));
+    if (hasPointer) {
+        EXPECT_EQ(mouse, CPosition(pointer.x - 15, pointer.y - 27));
+    }
     EXPECT_EQ(context.windowOrigin, CPosition());
     EXPECT_EQ(context.drawingOffset, CPosition());
     frame->release();
@@ -812,6 +674,135 @@ TEST_F(DispatchTest, FrameTrackingPressesAndReleasesWhenNoButtonIsHeld) {
     context->release();
 }
 
+// A view that takes itself out of its container in the handler named by
+// leaveOn, dropping its maker's reference and the container's, as a pop-up
+// that closes on a click does: it is destroyed unless its caller holds it.
+class LeavingView : public ProbeView {
+public:
+    using ProbeView::ProbeView;
+    CMouseResult handleMouseDown(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseDown(where, state);
+        leaveIf("down");
+        return result;
+    }
+    CMouseResult handleMouseEnter(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseEnter(where, state);
+        leaveIf("hover");
+        return result;
+    }
+    CMouseResult handleMouseLeave(const CPosition& where, const CInputState& state) override {
+        CMouseResult result = ProbeView::handleMouseLeave(where, state);
+        leaveIf("unhover");
+        return result;
+    }
+    int32_t handleKeyDown(const CKeyCode& key) override {
+        int32_t result = ProbeView::handleKeyDown(key);
+        leaveIf("key");
+        return result;
+    }
+    void handleDragEnter(CDragContainer* drag, const CPosition& where) override {
+        ProbeView::handleDragEnter(drag, where);
+        leaveIf("enter");
+    }
+    std::string leaveOn;
+
+private:
+    // Nothing of the view may be touched after this.
+    void leaveIf(const char* what) {
+        if (leaveOn == what) getParentView()->removeChild(this, true);
+    }
+};
+
+// A pop-up in the box's free corner.
+class LeavingTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        log.clear();
+        gone = false;
+        popup = new LeavingView(CRectangle(100, 0, 150, 40), "popup", &log);
+        popup->destroyed = &gone;
+        box->appendChild(popup);
+    }
+    LeavingView* popup = nullptr;
+    bool gone = false;
+    const CPosition onPopup{140, 30};  // in the frame
+};
+
+TEST_F(LeavingTest, AViewLeavingDuringItsPressIsNeitherHeldNorTracked) {
+    for (CMouseResult answer : {kMouseHandled, kMouseNotImplemented}) {
+        if (answer != kMouseHandled) {  // a fresh tree
+            TearDown();
+            SetUp();
+        }
+        popup->leaveOn = "down";
+        popup->downResult = answer;
+        EXPECT_EQ(frame->handleMouseDown(onPopup, kButtonLeft), answer);
+        EXPECT_TRUE(gone) << answer;
+        EXPECT_EQ(box->getMouseDownView(), nullptr) << answer;
+        EXPECT_EQ(log, "popup.down ") << answer;  // not tracked once gone
+        frame->handleMouseMove(onPopup, kButtonLeft);
+        frame->handleMouseUp(onPopup, 0);
+        EXPECT_EQ(log, "popup.down ") << answer;
+    }
+}
+
+TEST_F(LeavingTest, AModalViewClosingDuringItsPressIsNotTracked) {
+    LeavingView* modal = new LeavingView(CRectangle(0, 0, 50, 50), "modal", &log);
+    bool modalGone = false;
+    modal->destroyed = &modalGone;
+    ASSERT_TRUE(frame->makeModal(modal));
+    modal->leaveOn = "down";
+    modal->downResult = kMouseNotImplemented;
+    EXPECT_EQ(frame->handleMouseDown(CPosition(10, 10), kButtonLeft), kMouseHandled);
+    EXPECT_TRUE(modalGone);
+    EXPECT_EQ(frame->modalChild(), nullptr);
+    EXPECT_EQ(log, "modal.down ");
+}
+
+TEST_F(LeavingTest, AViewLeavingAsTheMouseEntersIsForgotten) {
+    LoggingListener listener(log);
+    frame->attachMouseListener(&listener);
+    popup->leaveOn = "hover";
+    frame->handleMouseMove(onPopup, 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(frame->mouseOverView(), nullptr);
+    frame->handleMouseMove(CPosition(30, 30), 0);
+    EXPECT_EQ(log, "popup.hover below.hover below>in ");
+    frame->attachMouseListener(nullptr);
+}
+
+TEST_F(LeavingTest, AViewLeavingAsTheMouseLeavesIsStillNamedToTheListener) {
+    LoggingListener listener(log);
+    frame->attachMouseListener(&listener);
+    popup->leaveOn = "unhover";
+    frame->handleMouseMove(onPopup, 0);
+    frame->handleMouseMove(CPosition(30, 30), 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(log, "popup.hover popup>in popup.unhover popup>out below.hover below>in ");
+    frame->attachMouseListener(nullptr);
+}
+
+TEST_F(LeavingTest, AViewLeavingWhileADragEntersItIsForgotten) {
+    popup->leaveOn = "enter";
+    box->handleDragEnter(nullptr, CPosition(30, 30));
+    box->handleDragMove(nullptr, onPopup);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(box->getDragView(), nullptr);
+    box->handleDragLeave(nullptr, onPopup);
+    EXPECT_EQ(log, "below.enter below.leave popup.enter ");
+}
+
+TEST_F(LeavingTest, KeysStillReachTheOtherChildrenWhenTheFirstAskedLeaves) {
+    popup->leaveOn = "key";
+    CKeyCode key;
+    key.character = 'x';
+    below->keyTaken = 'x';
+    EXPECT_EQ(box->handleKeyDown(key), 1);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(log, "popup.key above.key below.key ");
+}
+
 class CountingEditor : public VSTGUIEditorInterface {
 public:
     void doIdleStuff() override { ++idles; }
@@ -872,214 +863,6 @@ TEST_F(ViewTest, FrameServesItsViewsAndContexts) {
     frame->release();
 }
 
-TEST_F(ViewTest, ViewPaintsItsBackdropIntoItsBounds) {
-    COffscreenContext* picture = new COffscreenContext(nullptr, 10, 10);
-    picture->setFillColour(CRgbaColour(255, 0, 0, 128));
-    picture->fillRectangle(CRectangle(0, 0, 10, 10));
-    for (bool transparent : {false, true}) {
-        CView* view = new CView(CRectangle(5, 5, 15, 15));
-        view->setBackdrop(picture->getBitmap());
-        view->setTransparent(transparent);
-        EXPECT_TRUE(view->needsRepaint());
-        COffscreenContext target(nullptr, 20, 20);
-        target.setFillColour(CRgbaColour(0, 0, 255));
-        target.fillRectangle(CRectangle(0, 0, 20, 20));
-        view->paint(&target);
-        EXPECT_FALSE(view->needsRepaint());
-        CRgbaColour mixed = colourAt(target, 10, 10);
-        EXPECT_NEAR(mixed.red, 128, 3) << transparent;
-        EXPECT_NEAR(mixed.blue, 127, 3) << transparent;
-        EXPECT_EQ(colourAt(target, 4, 4), CRgbaColour(0, 0, 255)) << transparent;
-        view->release();
-    }
-    EXPECT_EQ(picture->getBitmap()->getNbReference(), 1);
-    picture->release();
-}
-
-// Frames inside a host window of the test's own. A visible top-level
-// window takes Wine a while to make, so the suite shares one.
-class FrameWindowTest : public ViewTest {
-protected:
-    static void SetUpTestSuite() {
-        topLevel = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 100, 80, 400,
-                                   400, nullptr, nullptr, nullptr, nullptr);
-    }
-    static void TearDownTestSuite() { DestroyWindow(topLevel); }
-    void SetUp() override {
-        ViewTest::SetUp();
-        savedModule = platformModuleHandle();
-        platformSetModuleHandle(GetModuleHandleW(nullptr));
-        ASSERT_NE(topLevel, nullptr);
-        host = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 400, topLevel,
-                               nullptr, nullptr, nullptr);
-        ASSERT_NE(host, nullptr);
-    }
-    void TearDown() override {
-        if (host) DestroyWindow(host);
-        platformSetModuleHandle(savedModule);
-        ViewTest::TearDown();
-    }
-    static bool classRegistered(const std::wstring& name) {
-        WNDCLASSW info;
-        return GetClassInfoW(GetModuleHandleW(nullptr), name.c_str(), &info) != 0;
-    }
-    static HWND topLevel;
-    void* savedModule = nullptr;
-    HWND host = nullptr;
-};
-
-HWND FrameWindowTest::topLevel = nullptr;
-
-TEST_F(FrameWindowTest, FramesMakeChildWindowsOfOneSharedClass) {
-    CFrame* first = new CFrame(CRectangle(0, 0, 340, 300), host, nullptr);
-    CFrame* second = new CFrame(CRectangle(0, 0, 100, 100), host, nullptr);
-    HWND window = first->getWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(GetParent(window), host);
-    EXPECT_EQ(reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA)), first);
-    RECT client;
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 340);
-    EXPECT_EQ(client.bottom, 300);
-    wchar_t name[64] = {}, expected[64] = {};
-    GetClassNameW(window, name, 64);
-    wsprintfW(expected, L"Plugin%p", static_cast<void*>(GetModuleHandleW(nullptr)));
-    EXPECT_STREQ(name, expected);
-    GetClassNameW(second->getWindow(), name, 64);
-    EXPECT_STREQ(name, expected);
-
-    first->release();
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(classRegistered(expected));
-    second->release();
-    EXPECT_FALSE(classRegistered(expected));
-
-    CFrame* windowless = new CFrame(CRectangle(0, 0, 10, 10), nullptr, nullptr);
-    EXPECT_EQ(windowless->getWindow(), nullptr);
-    EXPECT_FALSE(classRegistered(expected));
-    windowless->release();
-}
-
-TEST_F(FrameWindowTest, MouseMessagesReachTheViewsAndCaptureFollowsThePress) {
-    std::string log;
-    CFrame* frame = new CFrame(CRectangle(0, 0, 340, 300), host, nullptr);
-    ProbeView* view = new ProbeView(CRectangle(20, 20, 200, 200), "view", &log);
-    frame->appendChild(view);
-    HWND window = frame->getWindow();
-
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(30, 40));
-    EXPECT_EQ(view->last, CPosition(30, 40));
-    EXPECT_EQ(view->lastState & ~kModAlt, kButtonLeft | kModShift);
-    EXPECT_EQ(GetCapture(), window);
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(250, 250));  // outside: still the view's
-    EXPECT_EQ(view->last, CPosition(250, 250));
-    EXPECT_EQ(GetCapture(), nullptr);
-
-    SendMessageW(window, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(50, 50));
-    EXPECT_EQ(view->lastState & ~kModAlt, kButtonRight | kButtonDouble);
-    SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(50, 50));
-    EXPECT_EQ(view->lastState & kButtonDouble, 0);
-
-    view->downResult = kMouseNotHandled;  // not taken: no capture
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
-    EXPECT_EQ(GetCapture(), nullptr);
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
-
-    // The wheel's point arrives in screen coordinates; whole notches only.
-    RECT r;
-    GetWindowRect(window, &r);
-    struct Case {
-        short delta;
-        float distance;
-    } wheels[] = {{120, 1.0f}, {-120, -1.0f}, {119, 0.0f}, {-240, -2.0f}};
-    for (const Case& k : wheels) {
-        view->wheel = 99;
-        SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, k.delta),
-                     MAKELPARAM(r.left + 60, r.top + 70));
-        EXPECT_EQ(view->wheel, k.distance) << k.delta;
-        EXPECT_EQ(view->last, CPosition(60, 70)) << k.delta;
-    }
-
-    log.clear();
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(60, 60));
-    EXPECT_EQ(frame->mouseOverView(), view);
-    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(frame->mouseOverView(), nullptr);
-    EXPECT_EQ(log, "view.hover view.unhover ");
-    frame->release();
-}
-
-TEST_F(FrameWindowTest, PaintMessagesPaintTheTreeAndDestructionClosesTheFrame) {
-    CFrame* frame = new CFrame(CRectangle(0, 0, 340, 300), host, nullptr);
-    ProbeView* view = new ProbeView(CRectangle(20, 20, 200, 200), "view");
-    frame->appendChild(view);
-    HWND window = frame->getWindow();
-    UpdateWindow(window);
-    int painted = view->paints;
-    EXPECT_GE(painted, 1);
-
-    // Dirty views become invalid window areas at idle time.
-    ValidateRect(window, nullptr);
-    view->setNeedsRepaint(true);
-    frame->setNeedsRepaint(false);
-    frame->idleRefresh();
-    RECT invalid;
-    ASSERT_TRUE(GetUpdateRect(window, &invalid, FALSE));
-    EXPECT_EQ(invalid.left, 20);
-    EXPECT_EQ(invalid.bottom, 200);
-    UpdateWindow(window);
-    EXPECT_EQ(view->paints, painted + 1);
-    EXPECT_FALSE(view->needsRepaint());
-
-    DestroyWindow(host);  // the host goes before the editor closes
-    host = nullptr;
-    EXPECT_FALSE(frame->isWindowOpen());
-    view->setNeedsRepaint(true);
-    frame->idleRefresh();  // does nothing now
-    frame->release();
-}
-
-// Grows the windows around the frame: frame (340 x 300) in a host of the
-// same size in an outer window 10 pixels larger each way.
-TEST_F(FrameWindowTest, ResizeGrowsTheEnclosingWindowsAndTheFrame) {
-    HWND outer = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 350, 310, nullptr, nullptr,
-                                 nullptr, nullptr);
-    HWND inner = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 340, 300, outer, nullptr,
-                                 nullptr, nullptr);
-    CFrame* frame = new CFrame(CRectangle(0, 0, 340, 300), inner, nullptr);
-    auto size = [](HWND w) {
-        RECT r;
-        GetWindowRect(w, &r);
-        return CPosition(r.right - r.left, r.bottom - r.top);
-    };
-    EXPECT_FALSE(frame->resizeFrame(340, 300));  // the current size
-    EXPECT_EQ(frame->findOuterWindow(), outer);   // top-level
-    EXPECT_TRUE(frame->resizeFrame(360, 320));
-    EXPECT_EQ(size(frame->getWindow()), CPosition(360, 320));
-    EXPECT_EQ(size(inner), CPosition(360, 320));
-    EXPECT_EQ(size(outer), CPosition(370, 330));
-    EXPECT_EQ(frame->bounds(), CRectangle(0, 0, 360, 320));
-
-    CRectangle hostRect;
-    EXPECT_TRUE(frame->getHostRect(hostRect));
-    EXPECT_EQ(hostRect.width(), 360);
-    double x = -1, y = -1;
-    EXPECT_TRUE(frame->getOuterPosition(x, y));
-    EXPECT_FALSE(frame->moveFrame(5, 5));
-    frame->release();
-    DestroyWindow(outer);
-
-    // Growth of more than 80 pixels stops the climb and leaves the bounds.
-    frame = new CFrame(CRectangle(0, 0, 200, 200), host, nullptr);  // host is 400 x 400
-    EXPECT_TRUE(frame->resizeFrame(210, 210));
-    EXPECT_EQ(size(frame->getWindow()), CPosition(210, 210));
-    EXPECT_EQ(size(host), CPosition(400, 400));
-    EXPECT_EQ(frame->bounds(), CRectangle(0, 0, 200, 200));
-    frame->setWindowOpen(false);
-    EXPECT_FALSE(frame->resizeFrame(100, 100));
-    EXPECT_FALSE(frame->getHostRect(&hostRect));
-    frame->release();
-}
 
 TEST_F(ViewTest, FrameCloneIsAWindowlessFrameWithCopiedChildren) {
     CountingEditor editor;

@@ -1,5 +1,5 @@
 // Command-line test host: loads a plug-in DLL and prints what a host sees.
-//   vsthost PLUGIN.dll [ENTRY] [--play SECONDS]
+//   vsthost PLUGIN.dll [ENTRY] [--play SECONDS] [--editor SECONDS [--capture FILE.png]]
 // ENTRY is VSTPluginMain, main or MAIN. With --play the host plays the
 // plug-in in real time at 48000 Hz in blocks of 480 frames and reports what
 // parameter index 1 (the block counter) showed.
@@ -8,13 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "editorwindow.h"
 #include "host.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] [--play SECONDS]\n");
+                 "usage: vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] [--play SECONDS]\n"
+                 "               [--editor SECONDS [--capture FILE.png]]\n");
     return 2;
 }
 
@@ -39,11 +41,20 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const char* entryName = "VSTPluginMain";
     double playSeconds = 0.0;
+    double editorSeconds = 0.0;
+    const char* capturePath = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--play") == 0) {
             if (i + 1 >= argc) return usage();
             playSeconds = std::atof(argv[++i]);
             if (!(playSeconds > 0.0)) return usage();
+        } else if (std::strcmp(argv[i], "--editor") == 0) {
+            if (i + 1 >= argc) return usage();
+            editorSeconds = std::atof(argv[++i]);
+            if (!(editorSeconds > 0.0)) return usage();
+        } else if (std::strcmp(argv[i], "--capture") == 0) {
+            if (i + 1 >= argc) return usage();
+            capturePath = argv[++i];
         } else {
             entryName = argv[i];
         }
@@ -61,6 +72,7 @@ int main(int argc, char** argv) {
     }
     std::printf("plug-in: %s (entry %s)\n", argv[1], entryName);
     if (playSeconds > 0.0) return play(entry, playSeconds);
+    if (editorSeconds > 0.0) return vsthost::showEditor(entry, editorSeconds, capturePath);
     bool ok = false;
     std::string report = vsthost::describePlugin(entry, &ok);
     std::fputs(report.c_str(), stdout);

@@ -1,0 +1,113 @@
+// The plug-in DLL's editor as a host drives it: a window of the host's own,
+// effEditOpen into it, idling at a host rate, and what the child window
+// shows.
+//   editor_host_tests PATH/TO/output.dll [gtest flags]
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "vsthost/editorwindow.h"
+#include "vsthost/host.h"
+
+namespace {
+
+std::string pluginPath;
+
+class PluginEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(library.load(pluginPath, &error)) << pluginPath << ": " << error;
+        ASSERT_NE(host.instantiate(library.entry("VSTPluginMain")), nullptr);
+        host.dispatch(effOpen);
+        ASSERT_TRUE(window.create(340, 340, "editor test"));
+    }
+    void TearDown() override {
+        host.close();
+        window.destroy();
+    }
+    // The class every frame of the plug-in module uses.
+    std::wstring frameClass() const {
+        wchar_t name[64] = {};
+        wsprintfW(name, L"Plugin%p",
+                  static_cast<void*>(GetModuleHandleA(pluginPath.c_str())));
+        return name;
+    }
+    std::wstring classOf(void* w) const {
+        wchar_t name[64] = {};
+        GetClassNameW(static_cast<HWND>(w), name, 64);
+        return name;
+    }
+    vsthost::PluginLibrary library;
+    vsthost::Host host;
+    vsthost::EditorWindow window;
+};
+
+TEST_F(PluginEditor, AnnouncedOpenedIdledCapturedAndClosed) {
+    EXPECT_EQ(host.effect->flags, 4145);
+    EXPECT_EQ(host.canDo("receiveVstMidiEvent"), 4401);
+
+    ASSERT_EQ(window.open(host), 1);
+    EXPECT_EQ(window.editorRect[0], 0);
+    EXPECT_EQ(window.editorRect[1], 0);
+    EXPECT_EQ(window.editorRect[2], 340);
+    EXPECT_EQ(window.editorRect[3], 340);
+    std::vector<void*> children = window.children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(classOf(children[0]), frameClass());
+    RECT client;
+    GetClientRect(static_cast<HWND>(children[0]), &client);
+    EXPECT_EQ(client.right, 340);
+    EXPECT_EQ(client.bottom, 340);
+
+    host.dispatch(effMainsChanged, 0, 1);
+    EXPECT_GE(window.run(host, 400, 30), 5);
+    vsthost::Capture shown;
+    ASSERT_TRUE(window.capture(shown));
+    EXPECT_EQ(shown.width, 340);
+    EXPECT_EQ(shown.height, 340);
+    EXPECT_EQ(host.dispatch(effEditKeyDown, 'a', 0, nullptr, 0.0f), 0);
+    host.dispatch(effMainsChanged, 0, 0);
+
+    void* first = children[0];
+    window.close(host);
+    EXPECT_TRUE(window.children().empty());
+    EXPECT_FALSE(IsWindow(static_cast<HWND>(first)));
+    window.close(host);  // a second close finds nothing to close
+
+    // Open again: a new frame and window; a second open keeps one window.
+    ASSERT_EQ(window.open(host), 1);
+    ASSERT_EQ(window.open(host), 1);
+    children = window.children();
+    ASSERT_EQ(children.size(), 1u);
+    window.run(host, 100, 30);
+    window.close(host);
+    EXPECT_TRUE(window.children().empty());
+}
+
+TEST_F(PluginEditor, ClosingTheEffectWithTheEditorOpenLeavesNoWindow) {
+    ASSERT_EQ(window.open(host), 1);
+    window.run(host, 200, 30);
+    std::vector<void*> children = window.children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(host.close(), 1);
+    window.pump();
+    EXPECT_TRUE(window.children().empty());
+    EXPECT_FALSE(IsWindow(static_cast<HWND>(children[0])));
+    WNDCLASSW info;
+    EXPECT_FALSE(GetClassInfoW(GetModuleHandleA(pluginPath.c_str()), frameClass().c_str(), &info));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: editor_host_tests PATH/TO/output.dll [gtest flags]\n");
+        return 2;
+    }
+    pluginPath = argv[1];
+    return RUN_ALL_TESTS();
+}
