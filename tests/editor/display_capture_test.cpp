@@ -116,6 +116,9 @@ struct Screens {
 // carry whole pixels).
 Screens playWithEditorOpen(vsthost::EntryProc entry) {
     Screens s;
+    // Off the window, which opens at (40, 40) of the screen: a pointer left
+    // over it by an earlier run would move the mouse lines before the test.
+    SetCursorPos(0, 0);
     vsthost::Host host;
     if (!host.instantiate(entry)) return s;
     host.dispatch(effOpen);
