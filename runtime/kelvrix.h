@@ -185,19 +185,29 @@ struct CKelvrixFont {
 
 class CKelvrixFonts : public CKelvrixFiles {
 public:
+    // Display section (editor window thread). Records the face of a string
+    // id, the size and the flags under the slot, sets fontHeight to the size
+    // / 0.85, and asks the draw context for the face at the size (at least
+    // 1). When that is refused (no shell, or outside a display pass) it asks
+    // once more for "verdana". Once the slot holds its face, a repeated call
+    // with the same face allocates nothing.
+    void setFont(int32_t slot, int32_t faceId, double size, int32_t flags);
+
     std::map<int32_t, CKelvrixFont> fonts;
     double fontHeight = 0.0;
+    // How setFont reaches the draw context; replaceable so its requests can
+    // be seen where no draw context would take them.
+    int32_t (*selectFont)(CVeST* shell, const char* face, int32_t size, int32_t flags);
 
 protected:
-    CKelvrixFonts() = default;
+    CKelvrixFonts();
     ~CKelvrixFonts() = default;
 };
 
 class CKelvrixGraphics : public CKelvrixFonts {
 public:
-    // Images the script loads through the drawing interface. That interface
-    // comes with the editor; until then no slot is ever created, so the
-    // object has none to release when it ends.
+    // Images the script loads through the drawing interface. Each slot is
+    // owned here and freed, with its image, when the object ends.
     std::map<int32_t, BitmapSlot*> images;
     double gfxX = 0.0;
     double gfxY = 0.0;
@@ -205,7 +215,7 @@ public:
 
 protected:
     CKelvrixGraphics() = default;
-    ~CKelvrixGraphics() = default;
+    ~CKelvrixGraphics();
 };
 
 class CKelvrixMouse : public CKelvrixGraphics {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // Not-a-number and the infinities become 0. Every value a section computes
@@ -35,3 +36,11 @@ inline double max(double a, double b) {
     if (std::isnan(b)) return a;
     return a < b ? b : a;
 }
+
+// A number as "%.*f" writes it, but always with a decimal point whatever the
+// process locale, into text of the given capacity (always terminated);
+// answers the length. A negative count of decimals means 6, as for printf.
+// Infinities and not-a-number read "inf", "-inf" and "nan". A value whose
+// fixed text would not fit (beyond about 10^250 in 256 bytes) is written in
+// scientific form ("1.00e+300") instead of being cut.
+size_t formatFixed(double value, int32_t decimals, char* text, size_t capacity);

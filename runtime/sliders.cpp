@@ -1,6 +1,5 @@
 // Sliders as host parameters: the script sees each slider's own value in
 // its own range, the host a normalised 0 to 1.
-#include <charconv>
 #include <cmath>
 
 #include "kelvrix.h"
@@ -99,9 +98,7 @@ void CKelvrixDescription::getParameterDisplay(int32_t index, char* text) const {
     size_t n = r->items.size();
     if (n == 0) {
         char number[400];  // room for the largest double with two decimals
-        std::to_chars_result done =
-            std::to_chars(number, number + sizeof number - 1, v, std::chars_format::fixed, 2);
-        *(done.ec == std::errc() ? done.ptr : number) = '\0';
+        formatFixed(v, 2, number, sizeof number);
         vstCopyText(text, number, kVstMaxParamStrLen);
         return;
     }

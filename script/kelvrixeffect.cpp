@@ -1,8 +1,10 @@
 #include "kelvrixeffect.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "shell/vestclient.h"
+#include "shell/vestdraw.h"
 
 namespace {
 
@@ -12,6 +14,32 @@ constexpr double kEffectVersion = 20200828.0;
 constexpr double kRedrawsPerSecond = 30.0;
 // Frames louder than this (strictly) belong to the test signal of test 60.
 constexpr double kTestSignalThreshold = 0.001;
+
+// The display draws on an area of this size whatever the editor's.
+constexpr double kDrawingSize = 340.0;
+constexpr int32_t kSmoothingOn = 3;
+constexpr int32_t kAlignLeft = 0;
+
+// Literal ids of the display (the test rows take theirs from a table).
+enum : int32_t {
+    kFaceLiteral = 10000,
+    kMouseTrackLiteral = 10001,
+    kMouseYLiteral = 10002,
+    kMouseInputLiteral = 10003,
+    kTest60HeadingLiteral = 10039,
+    kReadyLiteral = 10040,
+    kReadyRateLiteral = 10041,
+    kReadyHzLiteral = 10042,
+    kRunningLiteral = 10043,
+    kCountLiteral = 10044,
+    kOfTenLiteral = 10045,
+    kRunningRateLiteral = 10046,
+    kRunningHzLiteral = 10047,
+    kFooterLiteral = 10048,
+    kVersionLiteral = 10049,
+    kFrameWidthLiteral = 10050,
+    kFrameHeightLiteral = 10051,
+};
 
 // Each slider counts the rate test of the same number.
 constexpr int32_t kSliderNumbers[] = {20, 30, 31, 40, 41, 50, 51};
@@ -224,4 +252,210 @@ void TKelvrixEffect::updateRateTest(Clock& c, RateTest& test, int32_t counterSli
         if (test.windowStart > c.preciseSeconds() + 3.0)
             closeWindow(test, counter, c.preciseSeconds());
     }
+}
+
+namespace {
+
+using Colour = TKelvrixEffect::Colour;
+constexpr Colour kLightBlue{0.0, 0.75, 1.0, 1.0};
+constexpr Colour kGreen{0.0, 1.0, 0.0, 1.0};
+constexpr Colour kRed{1.0, 0.0, 0.0, 1.0};
+constexpr Colour kYellow{1.0, 1.0, 0.0, 1.0};
+constexpr Colour kFooterBlue{0.0, 0.0, 0.95, 0.95};
+constexpr Colour kBorderBlue{0.0, 0.0, 1.0, 0.5};
+
+// A script colour component (0 to 1) as the byte the drawing functions take.
+int32_t colourByte(double component) {
+    int32_t byte = toInt(component * 255.0);
+    return byte < 0 ? 0 : byte > 255 ? 255 : byte;
+}
+
+}  // namespace
+
+void TKelvrixEffect::setColour(const Colour& colour) {
+    gfxRed = colour.red;
+    gfxGreen = colour.green;
+    gfxBlue = colour.blue;
+    gfxAlpha = colour.alpha;
+}
+
+void TKelvrixEffect::drawText(const char* text) {
+    VeSTSetTextColour(shell, colourByte(gfxRed), colourByte(gfxGreen), colourByte(gfxBlue),
+                      colourByte(gfxAlpha));
+    VeSTSetSmoothing(shell, kSmoothingOn);
+    const char* piece = text;
+    for (;;) {
+        const char* feed = std::strchr(piece, '\n');
+        const char* line = piece;
+        if (feed) {
+            pieceText.assign(piece, static_cast<size_t>(feed - piece));
+            line = pieceText.c_str();
+        }
+        double width = VeSTMeasureText(shell, line);
+        VeSTDrawTextInRect(shell, line, gfxX, gfxY, gfxX + width, gfxY + fontHeight + 2.0, 0,
+                           kAlignLeft);
+        if (!feed) {
+            gfxX = sanitize(gfxX + width);
+            return;
+        }
+        gfxY = sanitize(gfxY + fontHeight);
+        piece = feed + 1;
+    }
+}
+
+void TKelvrixEffect::drawLiteral(double id) { drawText(stringText(toInt(id)).c_str()); }
+
+void TKelvrixEffect::drawNumber(double value, double decimals) {
+    char text[256];
+    formatFixed(value, toInt(decimals), text, sizeof text);
+    drawText(text);
+}
+
+void TKelvrixEffect::newLine() {
+    gfxX = 10.0;
+    lineY = sanitize(lineY + 10.0);
+    gfxY = lineY;
+}
+
+void TKelvrixEffect::startBlock() {
+    lineY = sanitize(lineY + 10.0);
+    newLine();
+    setColour(kLightBlue);
+}
+
+void TKelvrixEffect::lineTo(double x, double y) {
+    VeSTSetPenColour(shell, colourByte(gfxRed), colourByte(gfxGreen), colourByte(gfxBlue),
+                     colourByte(gfxAlpha));
+    VeSTSetSmoothing(shell, kSmoothingOn);
+    VeSTMovePenTo(shell, gfxX, gfxY);
+    gfxX = sanitize(x);
+    gfxY = sanitize(y);
+    VeSTDrawLineTo(shell, x, y);
+}
+
+// The targets are read anew for every test: the audio thread may change the
+// host facts during a pass.
+bool TKelvrixEffect::onTarget(double result, Target target) const {
+    switch (target) {
+        case Target::oneOrTwo:
+            return equals(result, 1.0) || equals(result, 2.0);
+        case Target::blockRate:
+            return equals(result, sysSampleRate / sysBlockSize);
+        case Target::sampleRate:
+            return equals(result, sysSampleRate);
+        case Target::aboveZero:
+            return result > 0.0;
+    }
+    return false;
+}
+
+void TKelvrixEffect::drawResults(const RateTest& test, int32_t headingId, Target target) {
+    bool external = onTarget(test.externalResult, target);
+    setColour(external ? kGreen : kRed);
+    drawLiteral(headingId + (external ? 1 : 2));
+    drawNumber(test.externalResult, 2.0);
+    bool internal = onTarget(test.internalResult, target);
+    setColour(internal ? kGreen : kRed);
+    drawLiteral(headingId + (internal ? 3 : 4));
+    drawNumber(test.internalResult, 2.0);
+}
+
+void TKelvrixEffect::drawSampleRateTest() {
+    startBlock();
+    drawLiteral(kTest60HeadingLiteral);
+    newLine();
+    bool running = equals(test60State, 1.0);
+    if (running) {
+        setColour(kYellow);
+        drawLiteral(kRunningLiteral);
+        drawLiteral(kCountLiteral);
+        drawNumber(test60Count, 0.0);
+        drawLiteral(kOfTenLiteral);
+    } else {
+        setColour(kGreen);
+        drawLiteral(kReadyLiteral);
+    }
+    newLine();
+    setColour(kLightBlue);
+    drawLiteral(running ? kRunningRateLiteral : kReadyRateLiteral);
+    drawNumber(sysSampleRate * 0.1 * test60Count, 0.0);
+    drawLiteral(running ? kRunningHzLiteral : kReadyHzLiteral);
+}
+
+void TKelvrixEffect::doGfx() {
+    sysMouseCap = mouseCap;
+    sysMouseX = mouseX;
+    sysMouseY = mouseY;
+    gfxBlue = gfxGreen = gfxRed = gfxY = gfxX = 0.0;
+    gfxAlpha = 1.0;
+    setFont(0, kFaceLiteral, 0.85 * 13.0, 0);
+    gfxWidth = kDrawingSize;
+    gfxHeight = kDrawingSize;
+    frameWidth = gfxWidth;
+    frameHeight = gfxHeight;
+    updateRateTest(test50, 50, RateClock::wholeSecond);
+    updateRateTest(test51, 51, RateClock::precise);
+
+    lineY = 20.0;
+    lineY = sanitize(lineY + 10.0);
+    newLine();
+    setColour(kLightBlue);
+    drawLiteral(kMouseTrackLiteral);
+    drawNumber(sysMouseX, 2.0);
+    drawLiteral(kMouseYLiteral);
+    drawNumber(sysMouseY, 2.0);
+    newLine();
+    drawLiteral(kMouseInputLiteral);
+    drawNumber(sysMouseCap, 2.0);
+
+    struct Row {
+        RateTest CKelvrixEffectVariables::*test;
+        int32_t headingId;
+        Target target;
+        bool showsTarget;
+    };
+    static const Row kRows[] = {
+        {&CKelvrixEffectVariables::test20, 10004, Target::oneOrTwo, false},
+        {&CKelvrixEffectVariables::test30, 10009, Target::blockRate, true},
+        {&CKelvrixEffectVariables::test31, 10014, Target::blockRate, true},
+        {&CKelvrixEffectVariables::test40, 10019, Target::sampleRate, true},
+        {&CKelvrixEffectVariables::test41, 10024, Target::sampleRate, true},
+        {&CKelvrixEffectVariables::test50, 10029, Target::aboveZero, false},
+        {&CKelvrixEffectVariables::test51, 10034, Target::aboveZero, false},
+    };
+    for (const Row& row : kRows) {
+        startBlock();
+        drawLiteral(row.headingId);
+        // Not stored, so an infinite target (block size 0) is drawn as such.
+        if (row.showsTarget)
+            drawNumber(row.target == Target::blockRate ? sysSampleRate / sysBlockSize
+                                                       : sysSampleRate,
+                       2.0);
+        newLine();
+        drawResults(this->*row.test, row.headingId, row.target);
+    }
+    drawSampleRateTest();
+
+    gfxX = 10.0;
+    gfxY = 10.0;
+    setColour(kFooterBlue);
+    drawLiteral(kFooterLiteral);
+    drawLiteral(kVersionLiteral);
+    drawNumber(effectVersion, 0.0);
+
+    gfxX = 10.0;
+    gfxY = 20.0;
+    setColour(kLightBlue);
+    drawLiteral(kFrameWidthLiteral);
+    drawNumber(gfxWidth, 2.0);
+    drawLiteral(kFrameHeightLiteral);
+    drawNumber(gfxHeight, 2.0);
+
+    gfxX = 0.0;
+    gfxY = 0.0;
+    setColour(kBorderBlue);
+    lineTo(frameWidth - 1.0, 0.0);
+    lineTo(frameWidth - 1.0, frameHeight - 1.0);
+    lineTo(0.0, frameHeight - 1.0);
+    lineTo(0.0, 0.0);
 }

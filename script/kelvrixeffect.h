@@ -51,6 +51,10 @@ struct CKelvrixEffectVariables {
 class TKelvrixEffect : public TKelvrix, public CKelvrixEffectVariables {
 public:
     enum : int32_t { kFirstLiteral = 10000, kLiteralCount = 52 };
+    // A script colour: components 0 to 1.
+    struct Colour {
+        double red, green, blue, alpha;
+    };
     // Which wall clock closes a rate test's windows.
     enum class RateClock { wholeSecond, precise };
 
@@ -75,6 +79,24 @@ public:
     // test. Reads the two channels and writes none, so audio passes as is.
     void doSample() override;
 
+    // Editor window thread, during a paint: draws the whole screen through
+    // the drawing functions and counts the pass in tests 50 and 51. The
+    // drawing area is 340 by 340 whatever the editor's size.
+    void doGfx() override;
+
+    // Display steps, with the script colour (gfxRed ... gfxAlpha) and the
+    // pen (gfxX, gfxY). Text is split at line feeds: every line but the last
+    // moves the pen down by fontHeight; the pen ends right of the text.
+    // drawLiteral draws the string-table text of an id.
+    void drawLiteral(double id);
+    // "%.*f" text of the value with toInt(decimals) decimals (see
+    // formatFixed), at most 255 characters.
+    void drawNumber(double value, double decimals);
+    // Starts the next text line 10 below the current one, at x 10.
+    void newLine();
+    // A line from the pen to (x, y), which becomes the pen.
+    void lineTo(double x, double y);
+
     // Counts one call of a test's section in its counter slider and in the
     // test, and closes the window once the clock has moved on to a later
     // second or has been set back by more than 3 seconds. The display's
@@ -86,6 +108,18 @@ public:
     WallClock* wallClock = &systemWallClock();
 
 private:
+    enum class Target { oneOrTwo, blockRate, sampleRate, aboveZero };
+
+    void setColour(const Colour& colour);
+    void drawText(const char* text);
+    // A test heading: 20 below the line before it, in light blue.
+    void startBlock();
+    bool onTarget(double result, Target target) const;
+    // "ext " and " int " with the two results, each green on target and red
+    // off it; the test's four literals follow its heading's id.
+    void drawResults(const RateTest& test, int32_t headingId, Target target);
+    void drawSampleRateTest();
+
     // Script-side copies of the host facts, at the start of the slider,
     // block and sample sections.
     void copyHostFacts();
@@ -97,4 +131,9 @@ private:
     void updateRateTest(Clock& c, RateTest& test, int32_t counterSlider, RateClock clock);
     void closeWindow(RateTest& test, double& counter, double start);
     void runSampleRateTest();
+
+    // One line of a text with line feeds, terminated for the drawing
+    // functions. Kept between passes so drawing allocates only when a line
+    // is longer than any before.
+    std::string pieceText;
 };

@@ -2,6 +2,7 @@
 // instance allocate and free nothing, in both precisions, at any block
 // size, with the platform's clocks and with a clock that crosses seconds so
 // that every rate window closes and the sample-rate test starts and ends.
+// Nor does a display pass once the first one has created the font slot.
 //
 // A program of its own, because outside the sanitizers it counts by
 // replacing the global allocation functions.
@@ -13,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "draw_targets.h"
 #include "script/kelvrixeffect.h"
 #include "shell/entry.h"
 #include "tests/shell/playinghost.h"
@@ -145,6 +147,31 @@ TEST(AudioThreadHeap, ProcessCallsOfAWarmInstanceAllocateAndFreeNothing) {
             expectNoHeapTraffic<double>(frames, stepped);
         }
     }
+}
+
+TEST(DisplayHeap, PassesAfterTheFirstAllocateAndFreeNothing) {
+    SteppedClock clock;
+    Instance in(480);
+    in.fx->wallClock = &clock;
+    CVeST* shell = static_cast<CVeST*>(in.e->object);
+    testing_runtime::SilentTarget target;
+    testing_runtime::Painting paint(shell, target);
+    shell->callbacks.onDraw(shell, 340.0, 340.0);  // creates font slot 0
+
+    // Passes that close the display tests' windows, show the running
+    // sample-rate test and an infinite target.
+    in.fx->test60State = 1.0;
+    in.fx->hostBlockSize = 0.0;
+    in.fx->sysBlockSize = 0.0;
+    const long allocationsBefore = allocations.load();
+    const long freesBefore = frees.load();
+    for (double step : {0.3, 0.3, 0.6, 5.0, -5.0}) {
+        clock.now += step;
+        shell->callbacks.onDraw(shell, 340.0, 340.0);
+    }
+    EXPECT_EQ(allocations.load() - allocationsBefore, 0);
+    EXPECT_EQ(frees.load() - freesBefore, 0);
+    EXPECT_GT(in.fx->test50.internalResult, 0.0);  // the windows did close
 }
 
 // The counting itself works: an allocation made here shows up.

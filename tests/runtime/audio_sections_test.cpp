@@ -8,58 +8,21 @@
 #include <limits>
 #include <vector>
 
-#include "script/kelvrixeffect.h"
-#include "scripts.h"
-#include "shell/entry.h"
+#include "diagnostic.h"
 
-using testing_shell::FakeHost;
+using namespace testing_runtime;
 
 namespace {
 
-class HandClock final : public WallClock {
-public:
-    double now = 0.0;
-    double wholeSeconds() override { return std::floor(now); }
-    double preciseSeconds() override { return now; }
-};
-
 constexpr int32_t kMaxFrames = 1024;
 
-// The real effect behind a real shell and a scripted host, opened, given
-// 48000 Hz and 480-frame blocks, and resumed at time `start`.
-struct Diagnostic {
-    FakeHost host;
-    HandClock clock;
-    AEffect* e = nullptr;
-    TKelvrixEffect* fx = nullptr;
+// Prepared at 48000 Hz with 480-frame blocks.
+struct Diagnostic : DiagnosticEffect {
     std::vector<double> left = std::vector<double>(kMaxFrames);
     std::vector<double> right = std::vector<double>(kMaxFrames);
 
-    explicit Diagnostic(double start = 50.25) {
-        host.time.tempo = 120.0;
-        host.time.timeSigNumerator = 4;
-        host.time.timeSigDenominator = 4;
-        host.time.ppqPos = 8.5;
-        host.time.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid |
-                          kVstPpqPosValid;
-        e = createEffectInstance(&FakeHost::callback);
-        fx = static_cast<TKelvrixEffect*>(
-            static_cast<TKelvrix*>(VeSTGetClient(static_cast<CVeST*>(e->object))));
-        fx->wallClock = &clock;
-        clock.now = start;
-        dispatch(effOpen);
-        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch(effSetBlockSize, 0, 480);
-        dispatch(effMainsChanged, 0, 1);
-    }
-    ~Diagnostic() { dispatch(effClose); }
-    Diagnostic(const Diagnostic&) = delete;
-    Diagnostic& operator=(const Diagnostic&) = delete;
+    explicit Diagnostic(double start = 50.25) : DiagnosticEffect(start, 48000.0f, 480) {}
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-        return e->dispatcher(e, opcode, index, value, ptr, opt);
-    }
     // One double-precision block at time t, every frame (l, r), processed in
     // place.
     void block(double t, int32_t frames = 0, double l = 0.0, double r = 0.0) {

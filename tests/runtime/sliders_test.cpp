@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <limits>
 
+#include "comma_locale.h"
 #include "probe.h"
 #include "scripts.h"
 
@@ -146,19 +146,16 @@ TEST(Sliders, NumbersShowTwoDecimalsCutToTheHostsEightCharacters) {
 }
 
 TEST(Sliders, DisplaysIgnoreTheProcessLocale) {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German",
-                                  "fr_FR.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : commaLocales)
-        if (std::setlocale(LC_NUMERIC, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma on this system";
     Percent s;
     s.sliderValues[20] = 37.5;
-    std::string text = display(s, 0);
-    std::setlocale(LC_NUMERIC, "C");
+    std::string text;
+    const char* chosen;
+    {
+        CommaLocale comma;
+        if (!comma.chosen) GTEST_SKIP() << "no locale with a decimal comma on this system";
+        chosen = comma.chosen;
+        text = display(s, 0);
+    }
     EXPECT_EQ(text, "37.50") << chosen;
 }
 
