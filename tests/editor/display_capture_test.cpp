@@ -15,45 +15,19 @@
 
 #include "vsthost/editorwindow.h"
 #include "vsthost/host.h"
+#include "vsthost/screen.h"
 
 namespace {
 
 std::string pluginPath;
 std::string pngPath;
 
-constexpr int kSize = 340;
+using namespace vsthost::screen;
+
 constexpr double kSampleRate = 48000.0;
 constexpr int32_t kBlockSize = 480;
 constexpr int32_t kBlockCounter = 1;   // parameter "30"
 constexpr int32_t kFrameCounter = 3;   // parameter "40"
-
-int redOf(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
-int greenOf(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
-int blueOf(uint32_t p) { return static_cast<int>(p & 0xFF); }
-
-// Text is anti-aliased over black, so a colour shows as itself at any
-// coverage: classes go by which components lead, not by exact values.
-bool isGreen(uint32_t p) {
-    return greenOf(p) >= 96 && redOf(p) * 4 <= greenOf(p) && blueOf(p) * 4 <= greenOf(p);
-}
-bool isRed(uint32_t p) {
-    return redOf(p) >= 96 && greenOf(p) * 4 <= redOf(p) && blueOf(p) * 4 <= redOf(p);
-}
-// (0, 191, 255): green three quarters of blue.
-bool isLightBlue(uint32_t p) {
-    int g = greenOf(p), b = blueOf(p);
-    return b >= 96 && redOf(p) * 4 <= b && g * 2 >= b && g * 10 <= b * 9;
-}
-// (0, 0, 255) at half alpha over black.
-bool isBorderBlue(uint32_t p) { return blueOf(p) >= 48 && redOf(p) <= 16 && greenOf(p) <= 16; }
-
-size_t countIn(const vsthost::Capture& c, int left, int top, int right, int bottom,
-               bool (*is)(uint32_t)) {
-    size_t n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) n += is(c.at(x, y));
-    return n;
-}
 
 bool sameIn(const vsthost::Capture& a, const vsthost::Capture& b, int left, int top, int right,
             int bottom) {
@@ -178,17 +152,18 @@ TEST(DisplayCapture, AWellBehavedHostSeesBorderHeadingsAndGreenResults) {
     EXPECT_EQ(countIn(c, 312, 10, 334, 330, [](uint32_t p) { return p != 0; }), 0u);
 
     // Light-blue headings, mouse lines, frame-buffer line and rate line on
-    // their rows; nothing green or red there. The band stops above the next
-    // row's glyphs.
-    for (int y : {20, 40, 50, 70, 100, 130, 160, 190, 220, 250, 280, 300}) {
-        EXPECT_GE(countIn(c, 0, y, kSize - 1, y + 9, isLightBlue), 20u) << "row " << y;
-        EXPECT_EQ(countIn(c, 0, y, kSize - 1, y + 9, isGreen), 0u) << "row " << y;
-        EXPECT_EQ(countIn(c, 0, y, kSize - 1, y + 9, isRed), 0u) << "row " << y;
+    // their rows; nothing green or red there.
+    for (int y : kHeadingRows) {
+        EXPECT_GE(countInRow(c, y, isLightBlue), 20u) << "row " << y;
+        EXPECT_EQ(countInRow(c, y, isGreen), 0u) << "row " << y;
+        EXPECT_EQ(countInRow(c, y, isRed), 0u) << "row " << y;
     }
-    // Both results of tests 30, 31, 40, 41, 50 and 51 in green.
-    for (int y : {110, 140, 170, 200, 230, 260}) {
-        EXPECT_GE(countIn(c, 0, y, kSize - 1, y + 9, isGreen), 40u) << "row " << y;
-        EXPECT_EQ(countIn(c, 0, y, kSize - 1, y + 9, isRed), 0u) << "row " << y;
+    // Both results of tests 30, 31, 40, 41, 50 and 51 in green; test 20
+    // counts parameter changes, of which this host makes none.
+    for (const ResultRow& row : kResultRows) {
+        if (row.test == 20) continue;
+        EXPECT_GE(countInRow(c, row.y, isGreen), kTextPixels) << "row " << row.y;
+        EXPECT_EQ(countInRow(c, row.y, isRed), 0u) << "row " << row.y;
     }
 
     // The mouse position changed its numbers, not the words before them

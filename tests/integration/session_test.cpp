@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "options.h"
+#include "screen.h"
 #include "sessioncheck.h"
 
 using vsthost::Expect;
@@ -174,5 +177,150 @@ TEST(SessionCheck, PassesWhatTheBehaviourShouldShowAndFailsWhatItShouldNot) {
     moved.test60Count = 5;
     ok = true;
     vsthost::checkSession(parsed({"--test-sample", "96000"}), moved, &ok);
+    EXPECT_TRUE(ok);
+}
+
+namespace {
+
+using vsthost::Capture;
+namespace screen = vsthost::screen;
+
+constexpr uint32_t kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00, kLightBlue = 0x00BFFF;
+
+// Text of a colour on a row: a run of glyph-like strokes at full and at
+// partial coverage, as anti-aliasing over black leaves them.
+void paintText(Capture& c, int y, int left, int right, uint32_t rgb) {
+    for (int x = left; x < right; ++x)
+        for (int dy = 1; dy < 8; ++dy) {
+            if ((x + dy) % 3 == 0) continue;
+            const uint32_t scale = (x % 2) ? 255 : 110;
+            uint32_t p = 0;
+            for (int shift : {0, 8, 16}) p |= ((rgb >> shift & 0xFF) * scale / 255) << shift;
+            c.pixels[static_cast<size_t>(y + dy) * c.width + x] = p;
+        }
+}
+
+// The screen a well-behaved host leaves: headings light blue, every
+// result as "ext … int …" in green, the sample-rate test running.
+Capture wellBehavedScreen() {
+    Capture c;
+    c.width = c.height = screen::kSize;
+    c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
+    for (int y : screen::kHeadingRows) paintText(c, y, 10, 200, kLightBlue);
+    for (const auto& row : screen::kResultRows) paintText(c, row.y, 10, 130, kGreen);
+    paintText(c, screen::kTest60StateRow, 10, 280, kYellow);
+    return c;
+}
+
+int rowOf(int test) {
+    for (const auto& row : screen::kResultRows)
+        if (row.test == test) return row.y;
+    return 0;
+}
+
+// The lines that report a difference.
+std::vector<std::string> failures(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.find("FAILED") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST(ScreenColours, EachColourOfTheScreenIsItsOwnClassAtAnyCoverage) {
+    struct Case {
+        uint32_t rgb;
+        bool green, red, yellow, lightBlue, borderBlue;
+    } cases[] = {
+        {0x00FF00, true, false, false, false, false},  {0x006000, true, false, false, false, false},
+        {0xFF0000, false, true, false, false, false},  {0x600000, false, true, false, false, false},
+        {0xFFFF00, false, false, true, false, false},  {0x707000, false, false, true, false, false},
+        {0x00BFFF, false, false, false, true, false},  {0x005F7F, false, false, false, true, false},
+        {0x00007F, false, false, false, false, true},  {0x000000, false, false, false, false, false},
+        {0x0000F2, false, false, false, false, true},  {0xFF8000, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(screen::isGreen(c.rgb), c.green) << std::hex << c.rgb;
+        EXPECT_EQ(screen::isRed(c.rgb), c.red) << std::hex << c.rgb;
+        EXPECT_EQ(screen::isYellow(c.rgb), c.yellow) << std::hex << c.rgb;
+        EXPECT_EQ(screen::isLightBlue(c.rgb), c.lightBlue) << std::hex << c.rgb;
+        EXPECT_EQ(screen::isBorderBlue(c.rgb), c.borderBlue) << std::hex << c.rgb;
+    }
+}
+
+TEST(ScreenCheck, FindsEachMisbehavioursRowRedAndTheOthersGreen) {
+    bool ok = true;
+    std::vector<std::string> lines =
+        screen::checkScreen(vsthost::expectations(parsed({}), true), wellBehavedScreen(), &ok);
+    EXPECT_TRUE(ok) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.size(), 9u);  // the headings and tests 20 to 60
+
+    // A misbehaviour's rows red (its "int" half, its "ext" half or both)
+    // pass; the same screen fails a host that should have left them green,
+    // and a screen left green fails the misbehaving host.
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> redTests;
+    } cases[] = {
+        {{"--automation", "10"}, {20}},
+        {{"--deliver-block", "240"}, {30, 31}},
+        {{"--vary-block"}, {30, 31}},
+        {{"--speed", "2"}, {30, 31, 40, 41}},
+        {{"--speed", "0.5"}, {30, 31, 40, 41}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args[0];
+        Capture shown = wellBehavedScreen();
+        for (size_t k = 0; k < c.redTests.size(); ++k) {
+            const int y = rowOf(c.redTests[k]);
+            const int part = static_cast<int>(k % 3);  // ext, int, both
+            paintText(shown, y, part == 1 ? 70 : 10, part == 0 ? 70 : 130, kRed);
+        }
+        ok = true;
+        lines = screen::checkScreen(vsthost::expectations(parsed(c.args), true), shown, &ok);
+        EXPECT_TRUE(ok) << what << ::testing::PrintToString(lines);
+
+        ok = true;
+        lines = screen::checkScreen(vsthost::expectations(parsed({}), true), shown, &ok);
+        EXPECT_FALSE(ok) << what;
+        EXPECT_EQ(failures(lines).size(), c.redTests.size()) << what;
+
+        ok = true;
+        lines = screen::checkScreen(vsthost::expectations(parsed(c.args), true),
+                                    wellBehavedScreen(), &ok);
+        EXPECT_FALSE(ok) << what;
+        EXPECT_EQ(failures(lines).size(), c.redTests.size()) << what;
+    }
+}
+
+TEST(ScreenCheck, FailsAScreenThatIsNotTheDiagnostics) {
+    const std::vector<vsthost::Expectation> good = vsthost::expectations(parsed({}), true);
+    struct Case {
+        const char* what;
+        void (*spoil)(Capture&);
+    } cases[] = {
+        {"blank", [](Capture& c) { std::fill(c.pixels.begin(), c.pixels.end(), 0u); }},
+        {"wrong size", [](Capture& c) { c.width = c.height = 100; c.pixels.resize(100 * 100); }},
+        {"no test 50 result", [](Capture& c) {
+             for (int y = 230; y < 239; ++y)
+                 for (int x = 0; x < c.width; ++x) c.pixels[static_cast<size_t>(y) * c.width + x] = 0;
+         }},
+        {"red heading", [](Capture& c) { paintText(c, 100, 200, 230, kRed); }},
+        {"test 60 red", [](Capture& c) { paintText(c, screen::kTest60StateRow, 280, 320, kRed); }},
+    };
+    for (const auto& c : cases) {
+        Capture shown = wellBehavedScreen();
+        c.spoil(shown);
+        bool ok = true;
+        std::vector<std::string> lines = screen::checkScreen(good, shown, &ok);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_FALSE(failures(lines).empty()) << c.what;
+    }
+    // Not checked is not judged: a headless session's display tests.
+    Capture noDisplay = wellBehavedScreen();
+    for (int test : {50, 51}) paintText(noDisplay, rowOf(test), 10, 130, kRed);
+    bool ok = true;
+    screen::checkScreen(vsthost::expectations(parsed({}), false), noDisplay, &ok);
     EXPECT_TRUE(ok);
 }

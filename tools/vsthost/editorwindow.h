@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "host.h"
+#include "screen.h"
 #include "session.h"
 
 namespace vsthost {
-
-// Pixels of a window, rows from the top, each 0x00RRGGBB.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // How many pixels have the colour.
-    size_t count(uint32_t rgb) const;
-};
 
 // Saves a capture as a PNG file through the system's image encoders.
 bool savePng(const Capture& capture, const std::string& path);
@@ -68,7 +58,8 @@ class WindowSessionEditor final : public SessionEditor {
 public:
     bool open(Host& host, std::string* error) override;
     void idle(Host& host) override;
-    bool savePng(const std::string& path, std::string* error) override;
+    bool capture(Capture& out, std::string* error) override;
+    bool savePng(const Capture& shown, const std::string& path, std::string* error) override;
     void close(Host& host) override;
 
 private:

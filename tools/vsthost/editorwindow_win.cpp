@@ -35,12 +35,6 @@ bool registerClass() {
 
 }  // namespace
 
-size_t Capture::count(uint32_t rgb) const {
-    size_t n = 0;
-    for (uint32_t p : pixels) n += p == rgb;
-    return n;
-}
-
 EditorWindow::~EditorWindow() { destroy(); }
 
 bool EditorWindow::create(int clientWidth, int clientHeight, const char* title) {
@@ -278,13 +272,17 @@ void WindowSessionEditor::idle(Host& host) {
     window.pump();
 }
 
-bool WindowSessionEditor::savePng(const std::string& path, std::string* error) {
-    Capture capture;
-    if (!window.capture(capture)) {
+bool WindowSessionEditor::capture(Capture& out, std::string* error) {
+    if (!window.capture(out)) {
         if (error) *error = "the editor's window could not be captured";
         return false;
     }
-    if (!vsthost::savePng(capture, path)) {
+    return true;
+}
+
+bool WindowSessionEditor::savePng(const Capture& shown, const std::string& path,
+                                  std::string* error) {
+    if (!vsthost::savePng(shown, path)) {
         if (error) *error = "the image could not be written to " + path;
         return false;
     }

@@ -42,8 +42,9 @@ struct SessionOptions {
     // effEditIdle calls per second while the editor is open.
     double idleRate = 50.0;
     std::string pngPath = "velmarch-session.png";
-    // Exit with status 1 unless every counter shows exactly what the chosen
-    // behaviour should make it show.
+    // Exit with status 1 unless every counter, and with an editor every
+    // result row of its final image, shows what the chosen behaviour should
+    // make it show.
     bool check = false;
     // No editor window: the session idles nothing and tests 50 and 51 stay
     // unmeasured.

@@ -393,10 +393,14 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
                      results.test60Count, o.sampleRate * 0.1 * static_cast<double>(results.test60Count));
 
     // Editor hook: the screen as the session leaves it, then the window
-    // closes before the plug-in does.
+    // closes before the plug-in does. Every result on it is the last whole
+    // second's, like the counters' last results.
+    Capture shown;
+    bool captured = false;
     if (editor && results.editorOpen) {
         std::string error;
-        if (editor->savePng(o.pngPath, &error)) {
+        captured = editor->capture(shown, &error);
+        if (captured && editor->savePng(shown, o.pngPath, &error)) {
             std::fprintf(out, "editor image: %s\n", o.pngPath.c_str());
         } else {
             std::fprintf(out, "session: editor image not written: %s\n", error.c_str());
@@ -410,6 +414,10 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     bool ok = true;
     for (const std::string& line : checkSession(o, results, &ok))
         std::fprintf(out, "%s\n", line.c_str());
+    if (o.check && captured)
+        for (const std::string& line :
+             screen::checkScreen(expectations(o, results.editorOpen), shown, &ok))
+            std::fprintf(out, "%s\n", line.c_str());
     // A block that starts later than half the shortest block lasts may
     // have moved into the next second: the host fell behind real time, and
     // the rate tests measured the machine, not the behaviour chosen.
@@ -421,7 +429,8 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
     if (o.check && !ok) {
         if (fellBehind) {
             std::fprintf(out, "check: not judged, the machine was too busy to keep real time\n");
-            status = kNotJudged;
+            // A fault found before, such as changed audio, stays one.
+            if (status == 0) status = kNotJudged;
         } else {
             status = 1;
         }

@@ -8,6 +8,7 @@
 
 #include "host.h"
 #include "options.h"
+#include "screen.h"
 #include "sessioncheck.h"
 
 namespace vsthost {
@@ -23,8 +24,10 @@ public:
     virtual bool open(Host& host, std::string* error) = 0;
     // One effEditIdle, then the window's pending messages.
     virtual void idle(Host& host) = 0;
-    // The editor's pixels as a PNG file.
-    virtual bool savePng(const std::string& path, std::string* error) = 0;
+    // What the editor's window shows now.
+    virtual bool capture(Capture& out, std::string* error) = 0;
+    // A capture as a PNG file.
+    virtual bool savePng(const Capture& shown, const std::string& path, std::string* error) = 0;
     // effEditClose; the window is gone afterwards.
     virtual void close(Host& host) = 0;
 };
@@ -34,8 +37,9 @@ public:
 // effEditIdle, so tests 50 and 51 stay unmeasured. hostFolder locates the
 // shipped test samples when the options name no folder. Answers the exit
 // status: 0, or 1 when the plug-in could not be played, changed the audio,
-// or (with --check) showed other than the behaviour should make it show;
-// kNotJudged when it did so after the host fell behind real time.
+// or (with --check) showed other than the behaviour should make it show,
+// in its counters or, with an editor open, on the screen captured at the
+// end; kNotJudged when it did so after the host fell behind real time.
 // The exit status of a --check session that could not keep real time.
 constexpr int kNotJudged = 77;
 
