@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks a release zip: one folder named for the version holding the two
 DLLs (each in the folder of its own architecture, told by its PE header),
-the ten test samples, the user guide and a checksum list that matches every
-other file and names all of them."""
+the ten test samples, the user guide with every picture it shows and a
+checksum list that matches every other file and names all of them."""
 import hashlib
+import re
 import struct
 import sys
 import zipfile
@@ -35,9 +36,19 @@ def main(path, version):
     expected = {"x64/output.dll", "x86/output.dll", "user-guide.md", "SHA256SUMS"}
     expected |= {f"samples/velmarch-test-{r}-{f}.wav" for r in RATES for f in ("int16", "float32")}
     missing = expected - set(rel)
-    extra = {n for n in set(rel) - expected if not n.endswith(".png")}
+    extra = set(rel) - expected
     if missing:
         problems.append(f"missing: {sorted(missing)}")
+
+    # The guide's pictures sit beside it, as PNG files.
+    guide = rel.get("user-guide.md", b"").decode("utf-8", "replace")
+    pictures = set(re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", guide))
+    if "user-guide.md" in rel and not pictures:
+        problems.append("the user guide shows no picture")
+    for picture in sorted(pictures):
+        if not rel.get(picture, b"").startswith(b"\x89PNG\r\n\x1a\n"):
+            problems.append(f"the guide's picture {picture} is not a PNG in the zip")
+    extra -= pictures
     if extra:
         problems.append(f"unexpected: {sorted(extra)}")
 
