@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "draw_targets.h"
+#include "handclock.h"
 #include "script/kelvrixeffect.h"
 #include "shell/entry.h"
 #include "tests/shell/playinghost.h"
@@ -66,12 +67,8 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-class SteppedClock final : public WallClock {
-public:
-    double now = 1000.25;
-    double wholeSeconds() override { return std::floor(now); }
-    double preciseSeconds() override { return now; }
-};
+// Set forward across whole seconds (and back) between blocks.
+using SteppedClock = testing_runtime::HandClock;
 
 struct Instance {
     AEffect* e = nullptr;
@@ -117,7 +114,7 @@ void processBlocks(Instance& in, SteppedClock* clock, int32_t frames, int blocks
 
 template <typename F>
 void expectNoHeapTraffic(int32_t frames, bool steppedClock) {
-    SteppedClock clock;
+    SteppedClock clock(1000.25);
     Instance in(frames);
     if (steppedClock) in.fx->wallClock = &clock;
     std::vector<F> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
@@ -150,7 +147,7 @@ TEST(AudioThreadHeap, ProcessCallsOfAWarmInstanceAllocateAndFreeNothing) {
 }
 
 TEST(DisplayHeap, PassesAfterTheFirstAllocateAndFreeNothing) {
-    SteppedClock clock;
+    SteppedClock clock(1000.25);
     Instance in(480);
     in.fx->wallClock = &clock;
     CVeST* shell = static_cast<CVeST*>(in.e->object);

@@ -7,17 +7,11 @@
 #include <cmath>
 
 #include "script/kelvrixeffect.h"
+#include "handclock.h"
 #include "scripts.h"
 #include "shell/entry.h"
 
 namespace testing_runtime {
-
-class HandClock final : public WallClock {
-public:
-    double now = 0.0;
-    double wholeSeconds() override { return std::floor(now); }
-    double preciseSeconds() override { return now; }
-};
 
 struct DiagnosticEffect {
     testing_shell::FakeHost host;
