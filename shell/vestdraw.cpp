@@ -35,8 +35,8 @@ int32_t loadInto(BitmapSlot* slot, Load load, Arg arg) {
     if (!slot) return 0;
     emptySlot(*slot);
     const VeSTEditorServices* services = VeSTInstalledEditorServices();
-    if (!services || !load(*services)) return 0;
-    VeSTImage* image = load(*services)(arg);
+    auto loader = services ? load(*services) : nullptr;
+    VeSTImage* image = loader ? loader(arg) : nullptr;
     if (!image) return 0;
     // An image without area is as good as none.
     if (!(image->width() > 0.0) || !(image->height() > 0.0)) {

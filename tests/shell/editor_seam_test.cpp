@@ -160,7 +160,11 @@ TEST(EditorSeam, CreatedEditorIsAnnouncedRedrawnAndDeletedBeforeTheClient) {
 
 TEST(DrawingFunctions, OutsideAPaintOrWithoutShellNothingIsDrawn) {
     Shell s;
+    // Another instance is painting: its target must not see calls made for
+    // this one or for no shell.
+    Shell painting;
     RecordingTarget target;
+    painting.shell->drawContext = &target;
     for (CVeST* shell : {static_cast<CVeST*>(nullptr), s.shell}) {
         EXPECT_EQ(VeSTSetPenColour(shell, 1, 2, 3, 4), 0);
         EXPECT_EQ(VeSTDrawLineTo(shell, 1, 1), 0);
@@ -172,6 +176,7 @@ TEST(DrawingFunctions, OutsideAPaintOrWithoutShellNothingIsDrawn) {
         EXPECT_EQ(r, -1);
     }
     EXPECT_TRUE(target.calls.empty());
+    painting.shell->drawContext = nullptr;
 }
 
 TEST(DrawingFunctions, DuringAPaintEachCallReachesTheTarget) {
