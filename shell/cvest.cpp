@@ -1,8 +1,10 @@
 #include "cvest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
-
 
 CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCallback host,
                      int32_t numPrograms, int32_t numParams) {
@@ -66,10 +68,18 @@ void CVeST::setParameter(int32_t index, float value) {
         callbacks.setParameter(this, index, static_cast<double>(value));
 }
 
+// Host thread (audio or control). The value is not clamped to 0 to 1, but
+// the host always gets a finite float: a slider the script or a restored
+// state left at NaN, at an infinity or beyond the float range would
+// otherwise reach automation lanes and saved projects as NaN or infinity.
+// NaN answers 0; anything beyond the float range answers the largest float
+// of its sign.
 float CVeST::getParameter(int32_t index) {
-    if (callbacks.getParameter && validParameter(index))
-        return static_cast<float>(callbacks.getParameter(this, index));
-    return 0.0f;
+    if (!callbacks.getParameter || !validParameter(index)) return 0.0f;
+    const double value = callbacks.getParameter(this, index);
+    if (std::isnan(value)) return 0.0f;
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
 }
 
 void CVeST::setProgramName(char* name) {

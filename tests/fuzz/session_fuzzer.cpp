@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -34,9 +35,12 @@ intptr_t VST_CALL host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float
     }
 }
 
-void check(bool condition) {
-    if (!condition) std::abort();
+// Names the failed condition and its line, so a reproducer explains itself.
+void fail(const char* what, int line) {
+    std::fprintf(stderr, "session_fuzzer.cpp:%d: check failed: %s\n", line, what);
+    std::abort();
 }
+#define check(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 // Reads the input front to back; past its end every read answers zero.
 class Reader {

@@ -1,7 +1,10 @@
 // The diagnostic effect's definition as the host and the runtime see it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "script/kelvrixeffect.h"
 #include "scripts.h"
@@ -82,6 +85,25 @@ TEST(EffectDefinition, ResetClearsEveryScriptVariableButNoSlider) {
     const auto* cells = reinterpret_cast<const double*>(&vars);
     for (size_t i = 0; i < sizeof vars / sizeof(double); ++i) EXPECT_EQ(cells[i], 0.0) << i;
     EXPECT_EQ(effect.sliderValues[40], 33.0);
+}
+
+// A host value far outside 0 to 1 is taken unclamped; the saved state holds
+// singles, so the slider comes back as an infinity. What the host reads back
+// stays a finite float, before and after the round trip.
+TEST(EffectDefinition, AHugeHostValueSurvivesSaveAndRestoreAsAFiniteParameter) {
+    Effect fx;
+    ASSERT_NE(fx.e, nullptr);
+    fx.e->dispatcher(fx.e, effOpen, 0, 0, nullptr, 0.0f);
+    fx.e->setParameter(fx.e, 1, -1.7e38f);
+    EXPECT_TRUE(std::isfinite(fx.e->getParameter(fx.e, 1)));
+    void* data = nullptr;
+    const intptr_t size = fx.e->dispatcher(fx.e, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+    std::vector<unsigned char> saved(static_cast<unsigned char*>(data),
+                                     static_cast<unsigned char*>(data) + size);
+    EXPECT_EQ(fx.e->dispatcher(fx.e, effSetChunk, 0, size, saved.data(), 0.0f), size);
+    EXPECT_TRUE(std::isinf(fx.effect()->sliderValues[30]));
+    EXPECT_EQ(fx.e->getParameter(fx.e, 1), -std::numeric_limits<float>::max());
 }
 
 TEST(EffectDefinition, SerializeLeavesSlidersAloneWhenRecordZeroIsIdle) {

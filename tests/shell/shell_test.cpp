@@ -151,6 +151,28 @@ TEST(ShellForwarding, ProcessAndParameterEntries) {
     EXPECT_EQ(s.effect->getParameter(s.effect, 0), static_cast<float>(1.0 / 3.0));
 }
 
+TEST(ShellForwarding, TheHostGetsAFiniteParameterWhateverTheClientHolds) {
+    Shell s;
+    const double inf = std::numeric_limits<double>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    const struct {
+        double client;
+        float host;
+    } cases[] = {
+        {-0.25, -0.25f},  // outside 0 to 1 passes unclamped
+        {1.5, 1.5f},
+        {std::numeric_limits<double>::quiet_NaN(), 0.0f},
+        {inf, largest},
+        {-inf, -largest},
+        {1e300, largest},
+        {-1e39, -largest},
+    };
+    for (const auto& c : cases) {
+        s.client.parameterAnswer = c.client;
+        EXPECT_EQ(s.effect->getParameter(s.effect, 1), c.host) << c.client;
+    }
+}
+
 TEST(ShellForwarding, ParameterIndicesOutsideTheRecordNeverReachTheClient) {
     Shell s;  // three parameters
     char text[16] = "untouched";
