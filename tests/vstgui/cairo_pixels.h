@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "fixtures.h"
 #include "vstgui/platform/cairobackend.h"
 
@@ -81,7 +83,13 @@ inline ::testing::Environment* const fontCacheRelease =
 // Null when none is reachable; the tests then skip and say why.
 inline Display* openTestDisplay(std::string& why) {
     const char* name = std::getenv("DISPLAY");
-    Display* d = XOpenDisplay(nullptr);
+    // A server shared by a whole test run may turn a connection away for a
+    // moment while it is busy.
+    Display* d = nullptr;
+    for (int attempt = 0; attempt < 5 && !d && name && *name; ++attempt) {
+        if (attempt) usleep(100000);
+        d = XOpenDisplay(nullptr);
+    }
     if (!d)
         why = std::string("no X display reachable (DISPLAY=") + (name ? name : "unset") +
               "); start one, e.g. scripts/xdisplay 95 /tmp/x95.log and DISPLAY=:95";
