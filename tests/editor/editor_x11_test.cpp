@@ -217,6 +217,51 @@ TEST_F(EditorX11Test, OpensInTheHostWindowAndShowsTheScreenRowByRow) {
     EXPECT_FALSE(sameIn(before, c, 90, 40, kSize - 1, 49));
 }
 
+// Each editor has its own connection and window; opening again replaces
+// the window, and closing, idling and closing again after a close are
+// harmless.
+TEST_F(EditorX11Test, EditorsOpenCloseAndReopenEachInTheirOwnWindow) {
+    Window second = XCreateSimpleWindow(display, DefaultRootWindow(display), 400, 40, kSize, kSize,
+                                        0, 0, 0);
+    XMapWindow(display, second);
+    XSync(display, False);
+    auto childrenOf = [&](Window w) {
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, w, &root, &parent, &list, &count);
+        if (list) XFree(list);
+        return count;
+    };
+    vsthost::Host a, b;
+    ASSERT_NE(a.instantiate(VSTPluginMain), nullptr);
+    ASSERT_NE(b.instantiate(VSTPluginMain), nullptr);
+    a.dispatch(effOpen);
+    b.dispatch(effOpen);
+    auto id = [](Window w) { return reinterpret_cast<void*>(static_cast<uintptr_t>(w)); };
+    ASSERT_EQ(a.dispatch(effEditOpen, 0, 0, id(host)), 1);
+    ASSERT_EQ(b.dispatch(effEditOpen, 0, 0, id(second)), 1);
+    ASSERT_EQ(a.dispatch(effEditOpen, 0, 0, id(host)), 1);
+    XSync(display, False);
+    EXPECT_EQ(childrenOf(host), 1u);
+    EXPECT_EQ(childrenOf(second), 1u);
+    idleFor(a, 100);
+    idleFor(b, 100);
+
+    a.dispatch(effEditClose);
+    XSync(display, False);
+    EXPECT_EQ(childrenOf(host), 0u);
+    EXPECT_EQ(childrenOf(second), 1u);  // the other editor stays
+    a.dispatch(effEditIdle);
+    a.dispatch(effEditClose);
+    idleFor(b, 100);
+    b.dispatch(effEditClose);
+    XSync(display, False);
+    EXPECT_EQ(childrenOf(second), 0u);
+    a.close();
+    b.close();
+    XDestroyWindow(display, second);
+}
+
 TEST_F(EditorX11Test, AWindowIdThatIsNoWindowOpensNothing) {
     vsthost::Host plugin;
     ASSERT_NE(plugin.instantiate(VSTPluginMain), nullptr);
