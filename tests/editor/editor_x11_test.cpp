@@ -3,7 +3,7 @@
 // window of the test's own while the host plays in real time at 48000 Hz in
 // blocks of 480 frames. The editor's child window is read back and checked
 // row by row by colour, as the Windows capture is, and saved as
-// editor_x11_capture.png where the test runs. Skipped without an X display.
+// editor_x11_capture.png next to the test program. Skipped without an X display.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -121,7 +121,15 @@ protected:
     Window host = 0;
 };
 
-// For a person to look at, next to where the test runs.
+// A file next to the test program.
+std::string besideTheProgram(const char* name) {
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
+    return dir.substr(0, dir.rfind('/') + 1) + name;
+}
+
+// For a person to look at.
 bool savePng(const vsthost::Capture& c, const char* path) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.width, c.height);
     cairo_surface_flush(s);
@@ -189,7 +197,7 @@ TEST_F(EditorX11Test, OpensInTheHostWindowAndShowsTheScreenRowByRow) {
     const vsthost::Capture& c = after;
     ASSERT_EQ(c.width, kSize);
     ASSERT_EQ(c.height, kSize);
-    EXPECT_TRUE(savePng(c, "editor_x11_capture.png"));
+    EXPECT_TRUE(savePng(c, besideTheProgram("editor_x11_capture.png").c_str()));
 
     // The border along y = 0, x = 339, y = 339 and x = 0.
     EXPECT_GE(countIn(c, 0, 0, kSize, 1, isBorderBlue), 300u);
