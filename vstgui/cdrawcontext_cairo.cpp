@@ -7,6 +7,9 @@
 // Faces are matched through fontconfig by name ("Courier New" resolves to
 // Liberation Mono, "Verdana" to DejaVu Sans where those are what is
 // installed). GUI thread.
+#include <cairo/cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -65,6 +68,30 @@ namespace {
 // Larger faces than this are refused, as an unusable request.
 constexpr double kLargestFontSize = 4096;
 
+// The free faces with the same metrics that stand in for the faces the
+// screen names, where those are not installed; fontconfig prefers the
+// named face and takes the stand-in before its own defaults.
+struct StandIn {
+    const char* face;
+    const char* standIn;
+};
+constexpr StandIn kStandIns[] = {
+    {"courier new", "Liberation Mono"},
+    {"verdana", "DejaVu Sans"},
+    {"arial", "Liberation Sans"},
+    {"times new roman", "Liberation Serif"},
+};
+
+bool sameFace(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
 void setSource(cairo_t* cr, const CRgbaColour& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
@@ -105,13 +132,20 @@ Gdiplus::GpFont* CFontDesc::platformFont() {
     if (!validUtf8(face)) return nullptr;
     // Underlined text is plain weight on the first back end as well; the
     // line itself is not drawn here.
-    cairo_font_slant_t slant = (style & kStyleItalic) && !(style & kStyleUnderline)
-                                   ? CAIRO_FONT_SLANT_ITALIC
-                                   : CAIRO_FONT_SLANT_NORMAL;
-    cairo_font_weight_t weight = (style & kStyleBold) && !(style & (kStyleItalic | kStyleUnderline))
-                                     ? CAIRO_FONT_WEIGHT_BOLD
-                                     : CAIRO_FONT_WEIGHT_NORMAL;
-    cairo_font_face_t* made = cairo_toy_font_face_create(face, slant, weight);
+    bool italic = (style & kStyleItalic) && !(style & kStyleUnderline);
+    bool bold = (style & kStyleBold) && !(style & (kStyleItalic | kStyleUnderline));
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+    for (const StandIn& s : kStandIns)
+        if (sameFace(face, s.face))
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(s.standIn));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    // Cairo resolves the pattern through fontconfig's configuration when
+    // it first sizes the face.
+    cairo_font_face_t* made = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
     if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS) {
         font.note(static_cast<int32_t>(cairo_font_face_status(made)));
         cairo_font_face_destroy(made);

@@ -147,6 +147,40 @@ TEST_F(CairoTextTest, CourierNewMeasuresAsOnWindowsAndIsMonospaced) {
     verdana->release();
 }
 
+bool installed(const char* family) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(nullptr, pattern, fields);
+    bool any = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    return any;
+}
+
+// Where the named faces are not installed, their stand-ins draw them.
+TEST_F(CairoTextTest, AbsentFacesAreDrawnWithTheirStandIns) {
+    struct Case {
+        const char* face;
+        const char* standIn;
+    } cases[] = {{"Courier New", "Liberation Mono"}, {"verdana", "DejaVu Sans"}};
+    COffscreenContext c(nullptr, 10, 10);
+    const char* text = "Wide iiii 0123 test";
+    for (const Case& k : cases) {
+        if (installed(k.face) || !installed(k.standIn)) continue;
+        CFontDesc* named = new CFontDesc(k.face, 13);
+        CFontDesc* standIn = new CFontDesc(k.standIn, 13);
+        c.setTextFont(named, 0, -1);
+        double namedWidth = c.measureText(text);
+        c.setTextFont(standIn, 0, -1);
+        EXPECT_GT(namedWidth, 0) << k.face;
+        EXPECT_DOUBLE_EQ(namedWidth, c.measureText(text)) << k.face;
+        named->release();
+        standIn->release();
+    }
+}
+
 TEST_F(CairoTextTest, TextSitsOnItsBottomLineInTheTextColour) {
     COffscreenContext c(nullptr, 80, 40);
     c.setTextFont(courier, 0, -1);
