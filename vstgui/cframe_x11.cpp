@@ -541,6 +541,10 @@ void CFrameWindow::handle(CFrame* frame, FrameWindow& w, XEvent& event) {
 void processFrameEvents(CFrame* frame) {
     FrameWindow* w = windowOf(frame);
     if (!w || w->gone) return;
+    // Handlers may close the editor; the frame, its window record and its
+    // connection stay until the loop and the trap are done with them (the
+    // trap goes first: it syncs the connection).
+    CHeldReference hold(frame);
     ErrorTrap trap(w->display);
     if (w->pumping) {
         // A handler waits for the pointer: only its state moves on.
@@ -554,9 +558,6 @@ void processFrameEvents(CFrame* frame) {
         }
         return;
     }
-    // Handlers may close the editor; the frame and its window record stay
-    // until the loop is done with them.
-    CHeldReference hold(frame);
     w->pumping = true;
     while (!w->gone && XPending(w->display)) {
         XEvent event;

@@ -5,6 +5,7 @@
 // the view tree when the frame's events are handled. Skipped without an X
 // display.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     }
     CMouseResult handleMouseDown(const CPosition& where, const CInputState& state) override {
         log.push_back("down " + describe(where, state));
+        if (onPress) onPress();
         return kMouseHandled;
     }
     CMouseResult handleMouseUp(const CPosition& where, const CInputState& state) override {
@@ -82,6 +84,7 @@ public:
 
     std::vector<std::string> log;
     int paints = 0;
+    std::function<void()> onPress;
 };
 
 class FrameX11Test : public ::testing::Test {
@@ -267,6 +270,28 @@ TEST_F(FrameX11Test, HostWindowGoingFirstClosesTheFrameWithoutAnError) {
     processFrameEvents(frame);
     frame->release();
     frame = nullptr;
+}
+
+// An editor may close from within a view's handler: the frame, its window
+// and its connection go once the events in hand are done with.
+TEST_F(FrameX11Test, AFrameReleasedByItsOwnHandlerGoesAfterTheEvents) {
+    openFrame();
+    view->onPress = [this] {
+        frame->release();
+        frame = nullptr;
+    };
+    sendButton(ButtonPress, Button1, 50, 60, 0, 1000);
+    sendButton(ButtonRelease, Button1, 50, 60, Button1Mask, 1050);
+    // The last reference goes inside this call.
+    processFrameEvents(frame);
+    EXPECT_EQ(frame, nullptr);
+    view = nullptr;
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(display, host, &root, &parent, &children, &count));
+    if (children) XFree(children);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(FrameX11Test, AHostWindowThatDoesNotExistGivesNoWindow) {
