@@ -1,7 +1,7 @@
 #include "vestclient.h"
 
 #include "cvest.h"
-#include "vestdraw.h"
+#include "vesteditorlink.h"
 
 CVeST* VeSTCreate(void* client, const VeSTCallbacks* callbacks, audioMasterCallback host,
                   int32_t numPrograms, int32_t numParams) {
