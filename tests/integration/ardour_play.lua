@@ -6,12 +6,13 @@
 -- (index 3) its frame count, both divided by 100 as hosts see them. Each
 -- second the plug-in starts them over; the last value read before a drop is
 -- that second's count. Beside each, what the backend ran in the same second
--- by Ardour's own transport position.
+-- by Ardour's own transport position. Then the state goes through Ardour's
+-- session file and back.
 local folder = arg[1] or "/tmp"
 local seconds = tonumber(arg[2] or "6")
 local rate, block = 48000, 480
 
-local function fail(why) print("ardour: FAILED: " .. why); os.exit(1) end
+local function fail(why) print("ardour: FAILED: " .. why); io.stdout:flush(); os.exit(1) end
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 if not backend then fail("no \"None (Dummy)\" backend") end
@@ -88,7 +89,42 @@ local wall = (ARDOUR.LuaAPI.monotonic_time() - t0) / 1000000
 session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 print(string.format("ardour: the transport ran %.0f frames in %.2f s of wall clock: %.1f %% of %d Hz",
       played, wall, played / wall / rate * 100, rate))
-close_session()
 if judged < 2 then fail(string.format("only %d whole seconds were counted", judged)) end
 if wrong > 0 then fail(string.format("%d of %d seconds counted other than the backend ran", wrong, judged)) end
 print(string.format("ardour: %d seconds, each counted as the backend ran them", judged))
+
+-- The state through Ardour's own session file: the redraw counters "50"
+-- and "51" (indices 5 and 6) change only when the editor draws, which no
+-- one opens here, so values set now must come back after Ardour saved the
+-- session (with the plug-in's chunk), closed it and loaded it again.
+local saved = { [5] = 0.37, [6] = 0.0625 }
+for i, v in pairs(saved) do ARDOUR.LuaAPI.set_processor_param(proc, i, v) end
+ARDOUR.LuaAPI.usleep(300000)
+if session:save_state("", false, false, false, false, false) ~= 0 then fail("Ardour could not save") end
+close_session()
+local file = io.open(folder .. "/session/velmarch.ardour")
+local xml = file and file:read("a") or ""
+if file then file:close() end
+local chunk = xml:match('<chunk program="0">([^<]*)</chunk>') or ""
+-- 260 bytes in base64 are 348 characters; the marker -1000.0 (00 00 7A C4)
+-- begins them as "AAB6xA".
+print(string.format("ardour: the session file holds the plug-in's chunk: %d base64 characters, %s",
+      #chunk, chunk:sub(1, 6)))
+if #chunk ~= 348 or chunk:sub(1, 6) ~= "AAB6xA" then fail("no 260-byte chunk with the marker") end
+local again = load_session(folder .. "/session", "velmarch")
+if not again then fail("Ardour could not load the session again") end
+local route = again:route_by_name("Velmarch")
+local restored = route:isnil() and nil or route:nth_plugin(0)
+if not restored or restored:isnil() then fail("the plug-in is gone from the loaded session") end
+ARDOUR.LuaAPI.usleep(300000)
+for i, v in pairs(saved) do
+  local got = ARDOUR.LuaAPI.get_processor_param(restored, i, true)
+  print(string.format("ardour: after loading, parameter %d is %.6f (saved %.6f)", i, got, v))
+  if math.abs(got - v) > 1e-6 then fail("the loaded session lost the plug-in's state") end
+end
+print("ardour: the state came back through Ardour's session file")
+-- Closing a session loaded a second time does not return in Ardour's Lua
+-- tool (it waits on its engine); this one was only read, and its folder is
+-- the test's own, so the tool ends here without closing it.
+io.stdout:flush()
+os.exit(0)

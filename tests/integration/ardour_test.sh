@@ -5,6 +5,8 @@
 # seconds in Ardour's headless Lua session tool on the "None (Dummy)" audio
 # backend and reads its counters back through Ardour (ardour_play.lua): each
 # second's blocks and frames must be what the backend ran in that second.
+# Then Ardour saves the session, with the plug-in's state chunk, and loads it
+# again: the parameters set before must come back.
 #   tests/integration/ardour_test.sh [PLUGIN.so] [SECONDS]
 # Exits 0 when they are, 1 when not, and 77 (skipped, with the reason) when
 # Ardour cannot be installed here.
@@ -64,7 +66,8 @@ echo "== ardour7-lua $here/ardour_play.lua (None (Dummy) backend, $seconds s)" >
 out=$(timeout $((seconds + 120)) ardour7-lua "$here/ardour_play.lua" "$work/run" "$seconds" 2>&1)
 status=$?
 grep -E '^ardour:' <<<"$out"
-if [ $status != 0 ] || ! grep -q 'each counted as the backend ran them' <<<"$out"; then
+if [ $status != 0 ] || ! grep -q 'each counted as the backend ran them' <<<"$out" ||
+        ! grep -q 'the state came back' <<<"$out"; then
     grep -vE '^ardour:' <<<"$out" | tail -20 >&2
     echo "ardour_test: FAILED (status $status)" >&2
     exit 1
