@@ -35,8 +35,37 @@ bool AEffGUIEditor::open(void* parentWindow) {
 
 void AEffGUIEditor::close() { systemWindow = nullptr; }
 
+void AEffGUIEditor::beginGuiThread() {
+    openThread = GetCurrentThreadId();
+    ole.reset();
+    ole.emplace();
+}
+
+void AEffGUIEditor::endGuiThread() { ole.reset(); }
+
+bool AEffGUIEditor::onGuiThread(const char* entry) const {
+    if (!openThread || openThread == GetCurrentThreadId()) return true;
+    VSTGUI::noteForeignThread(entry, openThread);
+    return false;
+}
+
+bool AEffGUIEditor::closeOnWindowThread() {
+    if (!frame) return true;
+    if (frame->callOnWindowThread([](void* editor) { static_cast<AEffGUIEditor*>(editor)->close(); },
+                                  this))
+        return true;
+    frame->abandonWindow();
+    return false;
+}
+
 void AEffGUIEditor::idle() {
     if (!inIdleWork && frame) frame->idleRefresh();
+}
+
+void AEffGUIEditor::idleOnWindowThread() {
+    // Posted by an idle from another thread; the editor may have closed
+    // since, and then the frame that carried it is gone.
+    if (frame) idle();
 }
 
 namespace {
@@ -50,14 +79,17 @@ VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
 }  // namespace
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
+    onGuiThread("effEditKeyDown");
     return frame && frame->handleKeyDown(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
+    onGuiThread("effEditKeyUp");
     return frame && frame->handleKeyUp(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onWheel(float distance) {
+    onGuiThread("effEditWheel");
     if (!frame) return false;
     VSTGUI::CDrawContext* context = frame->newDrawContext();
     VSTGUI::CPosition where;
