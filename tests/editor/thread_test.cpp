@@ -3,6 +3,7 @@
 // editors on two GUI threads at once, a window the host destroys first, and
 // what many opens and closes leave behind.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -173,6 +174,56 @@ TEST_F(EditorTest, EditorsOnTwoThreadsPaintAndCloseWithoutTouchingEachOther) {
     EXPECT_FALSE(classRegistered());
 }
 
+// Blocks in use on the process heap, where GDI+ keeps its objects.
+size_t processHeapBlocks() {
+    HANDLE heap = GetProcessHeap();
+    size_t blocks = 0;
+    if (!HeapLock(heap)) return 0;
+    PROCESS_HEAP_ENTRY entry;
+    entry.lpData = nullptr;
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++blocks;
+    HeapUnlock(heap);
+    return blocks;
+}
+
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The process's GDI objects. Wine answers GetGuiResources with 0, but it
+// finds an object by the index in the low word of its handle alone, so
+// every index is asked for its object's type.
+size_t gdiObjects() {
+    if (!underWine()) return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    size_t objects = 0;
+    for (uintptr_t index = 1; index <= 0xffff; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++objects;
+    return objects;
+}
+
+// The process's USER objects; under Wine the windows there are, which are
+// the only ones the editor makes (its class is checked on its own).
+size_t userObjects() {
+    if (!underWine()) return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    size_t windows = 0;
+    EnumWindows(
+        [](HWND top, LPARAM count) {
+            ++*reinterpret_cast<size_t*>(count);
+            EnumChildWindows(
+                top,
+                [](HWND, LPARAM n) {
+                    ++*reinterpret_cast<size_t*>(n);
+                    return TRUE;
+                },
+                count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
 TEST_F(EditorTest, TwoHundredOpensAndClosesLeaveNoObjectBehind) {
     Client c;
     c.draw = [](CVeST* s, double, double) {
@@ -189,14 +240,15 @@ TEST_F(EditorTest, TwoHundredOpensAndClosesLeaveNoObjectBehind) {
     };
     openPaintClose();  // the first run makes what stays for the process
     ASSERT_EQ(editorOf(p)->fontCache().size(), 2u);
-    DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    EXPECT_GT(gdi, 0u);
-    EXPECT_GT(user, 0u);
+    const size_t gdi = gdiObjects(), user = userObjects(), heapBlocks = processHeapBlocks();
+    ASSERT_GT(gdi, 0u);
+    ASSERT_GT(user, 0u);
     for (int k = 0; k < 200; ++k) openPaintClose();
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
-    // The cached fonts gave their GDI+ fonts back before GDI+ ended.
+    EXPECT_EQ(gdiObjects(), gdi);
+    EXPECT_EQ(userObjects(), user);
+    EXPECT_EQ(processHeapBlocks(), heapBlocks);
+    // The cached fonts gave their GDI+ fonts (blocks on the process heap)
+    // back before GDI+ ended.
     EXPECT_EQ(VSTGUI::GdiplusHolder, nullptr);
     EXPECT_FALSE(VSTGUI::kFontSystem->hasPlatformFont());
     editor::FontCache& fonts = editorOf(p)->fontCache();
