@@ -2,16 +2,16 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <utility>
 
 #include "shell/audioeffect.h"
 #include "vstgui/cdrawcontext.h"
 
 namespace {
-// Shared by every editor of the process, as hosts expect of the knob mode.
-int32_t processKnobMode = 0;
-// The one message record idleWork dispatches pending paints through.
-MSG idleMessage;
+// Shared by every editor of the process, as hosts expect of the knob mode;
+// set and read by editors on any GUI thread.
+std::atomic<int32_t> processKnobMode{0};
 }  // namespace
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
@@ -133,6 +133,9 @@ void AEffGUIEditor::idleWork() {
         if (now < lastTicks - 50) return;
     }
     idle();
+    // A record of this call's own: editors on other GUI threads idle at the
+    // same time.
+    MSG idleMessage;
     if (PeekMessageW(&idleMessage, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
         DispatchMessageW(&idleMessage);
     // The host's idle may call the editor's idle again; the frame's refresh

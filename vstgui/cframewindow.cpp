@@ -427,6 +427,10 @@ LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wPara
         }
         CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+        // The system calls in on the window's thread; only a direct call of
+        // the procedure from elsewhere arrives on another.
+        if (frame->windowThread != GetCurrentThreadId())
+            noteForeignThread("frame window procedure", frame->windowThread);
         return handle(frame, window, message, wParam, lParam);
     } catch (...) {
         if (GetCapture() == window) ReleaseCapture();

@@ -106,20 +106,25 @@ TEST_F(EditorTest, ACloseOrIdleFromAnotherThreadRunsOnTheWindowsThread) {
     onOtherThread([&] { p.dispatch(effEditIdle); });
     EXPECT_EQ(idleThread, GetCurrentThreadId());
     onOtherThread([&] { p.dispatch(effEditKeyDown, 'a', 0, nullptr, 0.0f); });
-    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 2);
+    onOtherThread([&] {
+        auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+        CallWindowProcW(procedure, window, WM_NULL, 0, 0);
+    });
+    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 3);
 
     onOtherThread([&] { p.dispatch(effEditClose); });
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(childrenOf(host).empty());
     EXPECT_EQ(editorOf(p)->getFrame(), nullptr);
     EXPECT_FALSE(classRegistered());
-    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 3);
+    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 4);
 
     // Reopened and closed on its own thread: nothing said.
     ASSERT_EQ(p.dispatch(effEditOpen, 0, 0, host), 1);
     p.dispatch(effEditIdle);
+    SendMessageW(childrenOf(host).at(0), WM_NULL, 0, 0);
     p.dispatch(effEditClose);
-    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 3);
+    EXPECT_EQ(VSTGUI::foreignThreadNotes(), notes + 4);
 }
 
 TEST_F(EditorTest, AHostWindowDestroyedFirstLeavesNoHandleInTheFrame) {

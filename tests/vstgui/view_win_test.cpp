@@ -399,5 +399,39 @@ TEST_F(FrameWindowTest, ResizeGrowsTheEnclosingWindowsAndTheFrame) {
     frame->release();
 }
 
+// A focus change under way on one GUI thread does not stop another
+// thread's frame from moving its own focus.
+TEST(GuiThreads, FocusMovesOnOneThreadWhileAnotherThreadsChangeIsUnderWay) {
+    struct SlowToLose : ProbeView {
+        using ProbeView::ProbeView;
+        HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~SlowToLose() override {
+            CloseHandle(inside);
+            CloseHandle(go);
+        }
+        void focusLost() override {
+            SetEvent(inside);
+            WaitForSingleObject(go, 10000);
+        }
+    };
+    CFrame* first = new CFrame(CRectangle(0, 0, 100, 100), nullptr, nullptr);
+    SlowToLose* slow = new SlowToLose(CRectangle(0, 0, 50, 50), "slow");
+    first->appendChild(slow);
+    first->moveFocusTo(slow);
+    std::thread losing([&] { first->moveFocusTo(nullptr); });
+    ASSERT_EQ(WaitForSingleObject(slow->inside, 10000), WAIT_OBJECT_0);
+    CFrame* second = new CFrame(CRectangle(0, 0, 100, 100), nullptr, nullptr);
+    ProbeView* other = new ProbeView(CRectangle(0, 0, 50, 50), "other");
+    second->appendChild(other);
+    second->moveFocusTo(other);
+    EXPECT_EQ(second->focusedView(), other);
+    SetEvent(slow->go);
+    losing.join();
+    EXPECT_EQ(first->focusedView(), nullptr);
+    second->release();
+    first->release();
+}
+
 }  // namespace
 }  // namespace toolkit_test
