@@ -69,6 +69,23 @@ void AEffGUIEditor::idleOnWindowThread() {
 }
 
 namespace {
+// Runs the work on the frame window's thread and answers its result; false
+// when that thread did not take it.
+template <typename Work>
+bool answerOnWindowThread(VSTGUI::CFrame* frame, Work work) {
+    struct Call {
+        Work* work;
+        bool result;
+    } call{&work, false};
+    frame->callOnWindowThread(
+        [](void* context) {
+            auto* c = static_cast<Call*>(context);
+            c->result = (*c->work)();
+        },
+        &call);
+    return call.result;
+}
+
 VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
     VSTGUI::CKeyCode key;
     key.character = keyCode.character;
@@ -78,19 +95,26 @@ VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
 }
 }  // namespace
 
+// Keys and the wheel from another thread are handled on the window's.
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
     onGuiThread("effEditKeyDown");
+    if (frame && !frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onKeyDown(keyCode); });
     return frame && frame->handleKeyDown(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
     onGuiThread("effEditKeyUp");
+    if (frame && !frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onKeyUp(keyCode); });
     return frame && frame->handleKeyUp(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onWheel(float distance) {
     onGuiThread("effEditWheel");
     if (!frame) return false;
+    if (!frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onWheel(distance); });
     VSTGUI::CDrawContext* context = frame->newDrawContext();
     VSTGUI::CPosition where;
     context->mousePosition(where);

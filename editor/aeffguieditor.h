@@ -3,8 +3,8 @@
 // through which the frame reaches back (idle work, knob mode, parameter
 // edits). Host GUI thread: the thread of effEditOpen, which the frame's
 // window belongs to. Hosts do not all keep to it: every entry checks the
-// thread and says so in a debug build; a close or idle from another thread
-// is carried out on the window's thread.
+// thread and says so in a debug build; a close, idle, key or wheel from
+// another thread is carried out on the window's thread.
 #pragma once
 
 #include <cstdint>

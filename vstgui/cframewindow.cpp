@@ -35,6 +35,9 @@ std::atomic<uint32_t> foreignThreadCount{0};
 const UINT kCallMessage = WM_APP + 0x2c1;
 const UINT kDestroyMessage = WM_APP + 0x2c2;
 const UINT kIdleMessage = WM_APP + 0x2c3;
+// Carried in wParam by the module's own call and destroy messages, so that
+// a stray message of the same number from elsewhere is not taken for one.
+const WPARAM kOwnMessage = 0x564d4c57;
 // How long another thread waits for the window's thread to answer before
 // it gives up on it.
 const UINT kWindowThreadPatience = 5000;
@@ -186,7 +189,7 @@ void CFrame::destroyWindow() {
             // it stops using this module's code and closes when it can.
             noteForeignThread("frame window destruction", windowThread);
             DWORD_PTR answer = 0;
-            SendMessageTimeoutW(closing, kDestroyMessage, 0, 0, SMTO_NORMAL,
+            SendMessageTimeoutW(closing, kDestroyMessage, kOwnMessage, 0, SMTO_NORMAL,
                                 kWindowThreadPatience, &answer);
             if (IsWindow(closing)) {
                 SetWindowLongPtrW(closing, GWLP_WNDPROC,
@@ -225,8 +228,8 @@ bool CFrame::callOnWindowThread(void (*call)(void*), void* context) {
         return false;
     }
     DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, kCallMessage, 0, reinterpret_cast<LPARAM>(request), SMTO_NORMAL,
-                        kWindowThreadPatience, &answer);
+    SendMessageTimeoutW(window, kCallMessage, kOwnMessage, reinterpret_cast<LPARAM>(request),
+                        SMTO_NORMAL, kWindowThreadPatience, &answer);
     int expected = CrossThreadCall::kWaiting;
     bool ran = !request->state.compare_exchange_strong(expected, CrossThreadCall::kAbandoned);
     // Taken: it may still be running when the send timed out.
@@ -417,11 +420,11 @@ LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wPara
     try {
         // Other threads' requests need no frame: a call holds its own
         // context, and a frame that asks for destruction has let go.
-        if (message == kCallMessage) {
+        if (message == kCallMessage && wParam == kOwnMessage) {
             if (lParam) reinterpret_cast<CrossThreadCall*>(lParam)->run();
             return 0;
         }
-        if (message == kDestroyMessage) {
+        if (message == kDestroyMessage && wParam == kOwnMessage) {
             DestroyWindow(window);
             return 0;
         }

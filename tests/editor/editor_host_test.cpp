@@ -114,9 +114,10 @@ TEST_F(PluginEditor, PaintsBeforeAnyProcessingAndWhileOtherInstancesComeAndGo) {
     ASSERT_TRUE(window.capture(before));
     EXPECT_GT(countIn(before, 0, 0, kSize, kSize, isBorderBlue), 0u);
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, painting{false};
     std::atomic<int> made{0};
     std::thread churn([&] {
+        while (!painting) Sleep(1);
         for (int k = 0; k < 30; ++k) {
             vsthost::Host other;
             if (!other.instantiate(library.entry("VSTPluginMain"))) continue;
@@ -128,11 +129,14 @@ TEST_F(PluginEditor, PaintsBeforeAnyProcessingAndWhileOtherInstancesComeAndGo) {
         }
         done = true;
     });
-    int idles = 0;
-    while (!done) idles += window.run(host, 50, 30);
+    HWND child = static_cast<HWND>(window.children().at(0));
+    do {
+        InvalidateRect(child, nullptr, FALSE);  // painted all through
+        window.run(host, 50, 30);
+        painting = true;
+    } while (!done);
     churn.join();
     EXPECT_EQ(made.load(), 30);
-    EXPECT_GT(idles, 0);
     window.run(host, 200, 30);
     vsthost::Capture after;
     ASSERT_TRUE(window.capture(after));

@@ -208,24 +208,23 @@ size_t gdiObjects() {
     return objects;
 }
 
+BOOL CALLBACK countChildWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<size_t*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK countTopWindow(HWND top, LPARAM count) {
+    ++*reinterpret_cast<size_t*>(count);
+    EnumChildWindows(top, countChildWindow, count);
+    return TRUE;
+}
+
 // The process's USER objects; under Wine the windows there are, which are
 // the only ones the editor makes (its class is checked on its own).
 size_t userObjects() {
     if (!underWine()) return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     size_t windows = 0;
-    EnumWindows(
-        [](HWND top, LPARAM count) {
-            ++*reinterpret_cast<size_t*>(count);
-            EnumChildWindows(
-                top,
-                [](HWND, LPARAM n) {
-                    ++*reinterpret_cast<size_t*>(n);
-                    return TRUE;
-                },
-                count);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(countTopWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
