@@ -2,7 +2,10 @@
 // by all frames of the module, creation and destruction, and the window
 // procedure that turns messages into calls on the view tree), OLE on the
 // frame's thread, invalidation, the cursor and the enclosing windows.
-// GUI thread: the window's thread.
+// GUI thread: the window's thread. Another thread reaches the window only
+// through its private messages (a call run on the window's thread, its
+// destruction, a posted idle), since a window can be destroyed only by its
+// own thread and its frame must not be used from two at once.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
