@@ -1,5 +1,6 @@
 #include "editor/aeffguieditor.h"
 
+#include <atomic>
 #include <utility>
 
 #include "editor/editorplatform.h"
@@ -7,8 +8,9 @@
 #include "vstgui/cdrawcontext.h"
 
 namespace {
-// Shared by every editor of the process, as hosts expect of the knob mode.
-int32_t processKnobMode = 0;
+// Shared by every editor of the process, as hosts expect of the knob mode;
+// set and read by editors on any GUI thread.
+std::atomic<int32_t> processKnobMode{0};
 }  // namespace
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
@@ -32,13 +34,59 @@ bool AEffGUIEditor::open(void* parentWindow) {
 
 void AEffGUIEditor::close() { systemWindow = nullptr; }
 
+void AEffGUIEditor::beginGuiThread() {
+    openThread = editor::currentThreadId();
+    ole.reset();
+    ole.emplace();
+}
+
+void AEffGUIEditor::endGuiThread() { ole.reset(); }
+
+bool AEffGUIEditor::onGuiThread(const char* entry) const {
+    if (!openThread || openThread == editor::currentThreadId()) return true;
+    VSTGUI::noteForeignThread(entry, openThread);
+    return false;
+}
+
+bool AEffGUIEditor::closeOnWindowThread() {
+    if (!frame) return true;
+    if (frame->callOnWindowThread([](void* editor) { static_cast<AEffGUIEditor*>(editor)->close(); },
+                                  this))
+        return true;
+    frame->abandonWindow();
+    return false;
+}
+
 void AEffGUIEditor::idle() {
     if (inIdleWork || !frame) return;
     frame->idleRefresh();
     editor::handleWindowEvents(frame);
 }
 
+void AEffGUIEditor::idleOnWindowThread() {
+    // Posted by an idle from another thread; the editor may have closed
+    // since, and then the frame that carried it is gone.
+    if (frame) idle();
+}
+
 namespace {
+// Runs the work on the frame window's thread and answers its result; false
+// when that thread did not take it.
+template <typename Work>
+bool answerOnWindowThread(VSTGUI::CFrame* frame, Work work) {
+    struct Call {
+        Work* work;
+        bool result;
+    } call{&work, false};
+    frame->callOnWindowThread(
+        [](void* context) {
+            auto* c = static_cast<Call*>(context);
+            c->result = (*c->work)();
+        },
+        &call);
+    return call.result;
+}
+
 VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
     VSTGUI::CKeyCode key;
     key.character = keyCode.character;
@@ -48,16 +96,26 @@ VSTGUI::CKeyCode toolkitKey(const VstKeyCode& keyCode) {
 }
 }  // namespace
 
+// Keys and the wheel from another thread are handled on the window's.
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
+    onGuiThread("effEditKeyDown");
+    if (frame && !frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onKeyDown(keyCode); });
     return frame && frame->handleKeyDown(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
+    onGuiThread("effEditKeyUp");
+    if (frame && !frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onKeyUp(keyCode); });
     return frame && frame->handleKeyUp(toolkitKey(keyCode)) > 0;
 }
 
 bool AEffGUIEditor::onWheel(float distance) {
+    onGuiThread("effEditWheel");
     if (!frame) return false;
+    if (!frame->onWindowThread())
+        return answerOnWindowThread(frame, [&] { return onWheel(distance); });
     VSTGUI::CDrawContext* context = frame->newDrawContext();
     VSTGUI::CPosition where;
     context->mousePosition(where);

@@ -53,6 +53,10 @@ FontCache::~FontCache() {
     for (VSTGUI::CFontDesc* font : fonts) font->release();
 }
 
+void FontCache::dropPlatformFonts() {
+    for (VSTGUI::CFontDesc* font : fonts) font->dropPlatformFont();
+}
+
 VSTGUI::CFontDesc* FontCache::find(const char* face, int32_t size, int32_t style) {
     const double wantedSize = keptSize(size);
     const int32_t wantedStyle = keptStyle(style);

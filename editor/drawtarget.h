@@ -26,6 +26,9 @@ public:
     // style; made and kept on first use. Null only when memory runs out.
     VSTGUI::CFontDesc* find(const char* face, int32_t size, int32_t style);
     size_t size() const { return fonts.size(); }
+    // Frees the descriptions' GDI+ fonts (made again on next use); the
+    // editor's close calls it while GDI+ still runs.
+    void dropPlatformFonts();
 
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;

@@ -14,6 +14,9 @@ class CFrame;
 namespace editor {
 
 uint32_t tickCount();
+
+// The calling thread, as the toolkit's thread checks compare it.
+unsigned long currentThreadId();
 void pause(uint32_t milliseconds);
 
 // Whether the handle effEditOpen carries names a window to open in: an

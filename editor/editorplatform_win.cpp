@@ -4,12 +4,9 @@
 
 namespace editor {
 
-namespace {
-// The one message record pending paints are dispatched through.
-MSG idleMessage;
-}  // namespace
-
 uint32_t tickCount() { return GetTickCount(); }
+
+unsigned long currentThreadId() { return GetCurrentThreadId(); }
 
 void pause(uint32_t milliseconds) { Sleep(milliseconds); }
 
@@ -22,6 +19,9 @@ void handleWindowEvents(VSTGUI::CFrame* frame) { (void)frame; }
 
 void dispatchPendingPaint(VSTGUI::CFrame* frame) {
     (void)frame;
+    // A record of this call's own: editors on other GUI threads idle at the
+    // same time.
+    MSG idleMessage;
     if (PeekMessageW(&idleMessage, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
         DispatchMessageW(&idleMessage);
 }

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <chrono>
 #include <thread>
 
@@ -11,6 +13,8 @@ uint32_t tickCount() {
     return static_cast<uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+unsigned long currentThreadId() { return static_cast<unsigned long>(pthread_self()); }
 
 void pause(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -2,6 +2,7 @@
 // descriptions through it without knowing the drawing platform.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace VSTGUI {
@@ -19,12 +20,12 @@ public:
     CBaseObject() = default;
     virtual ~CBaseObject() = default;
 
-    virtual void retain() { ++referenceCount; }
+    virtual void retain() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
     // Destroys the object when the last reference goes.
     virtual void release() {
-        if (--referenceCount <= 0) delete this;
+        if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete this;
     }
-    int32_t getNbReference() const { return referenceCount; }
+    int32_t getNbReference() const { return referenceCount.load(std::memory_order_relaxed); }
 
     // Messages are shared constant texts compared by identity, not content.
     virtual int32_t handleMessage(CBaseObject* sender, CMessage message) {
@@ -36,7 +37,9 @@ public:
     CBaseObject& operator=(const CBaseObject&) = delete;
 
 private:
-    int32_t referenceCount = 1;
+    // Atomic: the shared fonts are held by the contexts of editors running
+    // on different GUI threads.
+    std::atomic<int32_t> referenceCount{1};
 };
 
 // Holds a reference for a scope: across a call into an object that may

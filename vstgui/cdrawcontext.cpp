@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "vstgui/frameaccess.h"
 #include "vstgui/platform/drawbackend.h"
@@ -41,6 +42,12 @@ CFontDesc* const kFontSymbol = &symbolFont;
 
 GDIPlusGlobals* GdiplusHolder = nullptr;
 
+namespace {
+// Editors on two GUI threads enter and leave at once; the holder is made,
+// counted and dropped under this lock.
+std::mutex holderLock;
+}  // namespace
+
 // --- Shared with the back ends ---
 
 CRectangle defaultClip(CFrame* frame) { return frame ? frameBounds(frame) : kNoFrameClip; }
@@ -69,6 +76,7 @@ bool nearStart(const CPosition& start, const CPosition& now) {
 // --- Back-end lifetime ---
 
 void enterGdiplus() {
+    std::lock_guard<std::mutex> hold(holderLock);
     if (GdiplusHolder)
         GdiplusHolder->retain();
     else
@@ -76,6 +84,7 @@ void enterGdiplus() {
 }
 
 void leaveGdiplus() {
+    std::lock_guard<std::mutex> hold(holderLock);
     GDIPlusGlobals* holder = GdiplusHolder;
     if (!holder) return;
     if (holder->getNbReference() == 1) GdiplusHolder = nullptr;

@@ -102,7 +102,8 @@ private:
     int32_t startStatus = -1;
 };
 
-// Null while no frame or bitmap exists. Process-wide, unguarded: GUI thread.
+// Null while no frame or bitmap exists. Process-wide; entered and left on
+// any GUI thread, read unguarded only by tests.
 extern GDIPlusGlobals* GdiplusHolder;
 void enterGdiplus();
 void leaveGdiplus();

@@ -1,6 +1,8 @@
 // The GDI+ back end of the drawing context and of font descriptions, and
 // the process-wide GDI+ lifetime. GUI thread.
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "vstgui/cbitmap.h"
@@ -15,9 +17,12 @@ using namespace platform;
 namespace {
 
 // Each start of GDI+ begins a new run; objects made in an ended run died
-// with it and must not be handed back to GDI+. GUI thread only.
-uint32_t gdiplusRun = 0;
-bool gdiplusRunning = false;
+// with it and must not be handed back to GDI+. Written under the holder's
+// lock, read by fonts on any GUI thread.
+std::atomic<uint32_t> gdiplusRun{0};
+std::atomic<bool> gdiplusRunning{false};
+// The shared fonts are made and dropped by editors on several GUI threads.
+std::mutex platformFontLock;
 
 }  // namespace
 
@@ -80,6 +85,7 @@ CInputState currentButtons() {
 // --- Font descriptions ---
 
 Gdiplus::GpFont* CFontDesc::platformFont() {
+    std::lock_guard<std::mutex> hold(platformFontLock);
     if (fontMade && fontRun == gdiplusRun && gdiplusRunning) return font.handle;
     // A font of an ended GDI+ run is gone; asking before GDI+ runs caches
     // nothing, so the font is made once GDI+ is there.
@@ -104,6 +110,7 @@ Gdiplus::GpFont* CFontDesc::platformFont() {
 }
 
 void CFontDesc::dropPlatformFont() {
+    std::lock_guard<std::mutex> hold(platformFontLock);
     if (font.handle && fontRun == gdiplusRun && gdiplusRunning) GdipDeleteFont(font.handle);
     font.handle = nullptr;
     fontMade = false;

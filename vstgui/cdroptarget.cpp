@@ -1,8 +1,9 @@
 // The frame window as an OLE drop target: the system's drag notifications
 // become the view tree's drag operations, and the frame registers and
 // revokes the target with its window. OLE calls in on the thread that
-// registered the window, the GUI thread; nothing here is shared with
-// another thread.
+// registered the window, the GUI thread; with editors on several GUI
+// threads each thread has its own drag, and nothing here is shared
+// between threads.
 #include <new>
 
 #include "vstgui/cframe.h"
@@ -11,9 +12,10 @@
 namespace VSTGUI {
 
 namespace {
-// The drag in progress and the target that runs it. Process-wide, GUI thread.
-WinDragContainer* dragInProgress = nullptr;
-const CDropTarget* dragOwner = nullptr;
+// The drag in progress on this GUI thread and the target that runs it: a
+// drag entering an editor on another thread must not end this one's.
+thread_local WinDragContainer* dragInProgress = nullptr;
+thread_local const CDropTarget* dragOwner = nullptr;
 
 // Keeps the target alive through a call whose view handlers may close the
 // editor and so revoke the registration.

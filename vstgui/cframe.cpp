@@ -9,8 +9,8 @@ namespace VSTGUI {
 
 namespace {
 // Guards moveFocusTo against the focus handlers moving the focus again.
-// Process-wide, GUI thread.
-bool focusChanging = false;
+// Per thread: a frame on another GUI thread moves its own focus meanwhile.
+thread_local bool focusChanging = false;
 }  // namespace
 
 CRectangle frameBounds(CFrame* frame) { return frame->bounds(); }

@@ -5,6 +5,7 @@
 // host window it has no window and gets no messages. GUI thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vstgui/cview.h"
@@ -24,6 +25,9 @@ public:
     virtual int32_t getKnobMode() const { return 0; }
     virtual void beginEdit(int32_t index) { (void)index; }
     virtual void endEdit(int32_t index) { (void)index; }
+    // The host's idle, brought to the window's thread from the thread that
+    // gave it.
+    virtual void idleOnWindowThread() {}
 
 protected:
     ~VSTGUIEditorInterface() = default;
@@ -47,6 +51,11 @@ protected:
 };
 
 enum : uint8_t { kVirtualKeyTab = 2, kModifierShift = 1 };
+
+// Says, in a debug build through the debugger's output, that an entry meant
+// for one thread ran on another, and counts it in every build.
+void noteForeignThread(const char* entry, unsigned long expectedThread);
+uint32_t foreignThreadNotes();
 
 class CFrame : public CViewContainer {
 public:
@@ -121,6 +130,22 @@ public:
     // differs from the frame window's size by more than 60 pixels.
     HWND__* findOuterWindow() const;
     HWND__* getWindow() const { return window; }
+
+    // Whether the calling thread is the window's (also when there is none).
+    bool onWindowThread() const;
+    // Runs the call on the window's thread: at once when that is this
+    // thread, else through a message the window handles there, waiting for
+    // it. False when the window's thread did not take it within a few
+    // seconds (hung, or waiting for this one); the call then never runs.
+    bool callOnWindowThread(void (*call)(void*), void* context);
+    // Leaves the host's idle for the window's thread, which runs the
+    // editor's idleOnWindowThread when it next handles messages; at most
+    // one is pending.
+    void postIdleToWindowThread();
+    // For a window whose thread does not answer: it forgets the frame,
+    // stops using this module's window procedure and closes itself when its
+    // thread next handles messages. The frame is then windowless.
+    void abandonWindow();
     CView* mouseOverView() const { return mouseOver; }
     CDropTarget* getDropTarget() const { return dropTarget; }
 
@@ -148,6 +173,13 @@ protected:
     bool cursorSaved = false;
     // Given back after the window and the drop target are gone.
     OleSession ole;
+    // The window was counted among the module's frame windows; it stays
+    // counted until destroyWindow, also when the system destroyed it first.
+    bool windowCounted = false;
+    unsigned long windowThread = 0;
+    // An idle message is on its way to the window's thread (written there
+    // and on the host's idle thread).
+    std::atomic<bool> idlePosted{false};
 
 private:
     friend struct CFrameWindow;

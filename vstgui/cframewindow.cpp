@@ -2,27 +2,96 @@
 // by all frames of the module, creation and destruction, and the window
 // procedure that turns messages into calls on the view tree), OLE on the
 // frame's thread, invalidation, the cursor and the enclosing windows.
-// GUI thread: the window's thread.
+// GUI thread: the window's thread. Another thread reaches the window only
+// through its private messages (a call run on the window's thread, its
+// destruction, a posted idle), since a window can be destroyed only by its
+// own thread and its frame must not be used from two at once.
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 
 #include "platform/module.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/cframe.h"
 #include "vstgui/platform/gdiplusapi.h"
+#include "vstgui/platform/oledrop.h"
 
 namespace VSTGUI {
 
 namespace {
 
-// Process-wide, shared by every frame of the module; GUI thread.
-wchar_t className[64];
+// Process-wide, shared by every frame of the module, whose windows may run
+// on several threads: the class registration and its count of windows go
+// together under the lock.
+std::mutex classLock;
 int32_t frameCount = 0;
-DWORD majorVersion = 0;
+std::atomic<DWORD> majorVersion{0};
+std::atomic<uint32_t> foreignThreadCount{0};
+
+// Messages the frame window takes from other threads of the module. The
+// call message carries a CrossThreadCall; the destroy message asks the
+// window to destroy itself on its own thread.
+const UINT kCallMessage = WM_APP + 0x2c1;
+const UINT kDestroyMessage = WM_APP + 0x2c2;
+const UINT kIdleMessage = WM_APP + 0x2c3;
+// Carried in wParam by the module's own call and destroy messages, so that
+// a stray message of the same number from elsewhere is not taken for one.
+const WPARAM kOwnMessage = 0x564d4c57;
+// How long another thread waits for the window's thread to answer before
+// it gives up on it.
+const UINT kWindowThreadPatience = 5000;
 
 HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(platformModuleHandle()); }
+
+void frameClassName(wchar_t (&name)[64], HINSTANCE module) {
+    wsprintfW(name, L"Plugin%p", static_cast<void*>(module));
+}
+
+// One request to run a call on the window's thread. The sender and the
+// message each hold a reference; whichever of the window's thread (taking
+// it) and the sender (giving up) comes first decides whether it runs.
+struct CrossThreadCall {
+    void (*call)(void*) = nullptr;
+    void* context = nullptr;
+    enum { kWaiting, kTaken, kAbandoned };
+    std::atomic<int> state{kWaiting};
+    std::atomic<int> references{2};
+    HANDLE done = nullptr;
+
+    void release() {
+        if (references.fetch_sub(1) == 1) {
+            if (done) CloseHandle(done);
+            delete this;
+        }
+    }
+    // Window's thread.
+    void run() {
+        int expected = kWaiting;
+        if (state.compare_exchange_strong(expected, kTaken)) {
+            try {
+                call(context);
+            } catch (...) {
+            }
+            SetEvent(done);
+        }
+        release();
+    }
+};
+
+// Waits for the event while still handling what other threads send to this
+// one: the window's thread may need this thread's windows while it closes.
+void waitHandlingSentMessages(HANDLE event) {
+    for (;;) {
+        DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (r != WAIT_OBJECT_0 + 1) return;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
 
 CInputState buttonsFromMessage(WPARAM keys) {
     CInputState state = 0;
@@ -43,6 +112,21 @@ CPosition clientPoint(LPARAM lParam) {
 
 }  // namespace
 
+void noteForeignThread(const char* entry, unsigned long expectedThread) {
+    foreignThreadCount.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    char text[160];
+    std::snprintf(text, sizeof text, "velmarch: %s on thread %lu, expected on thread %lu\n",
+                  entry ? entry : "?", static_cast<unsigned long>(GetCurrentThreadId()),
+                  expectedThread);
+    OutputDebugStringA(text);
+#else
+    (void)entry, (void)expectedThread;
+#endif
+}
+
+uint32_t foreignThreadNotes() { return foreignThreadCount.load(std::memory_order_relaxed); }
+
 struct CFrameWindow {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT handle(CFrame* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -58,35 +142,124 @@ void CFrame::createWindow() {
     if (!parentWindow) return;
 
     HINSTANCE module = moduleInstance();
-    if (++frameCount == 1) {
-        wsprintfW(className, L"Plugin%p", static_cast<void*>(module));
-        WNDCLASSW windowClass = {};
-        windowClass.style = CS_GLOBALCLASS | CS_DBLCLKS;
-        windowClass.lpfnWndProc = CFrameWindow::procedure;
-        windowClass.hInstance = module;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        windowClass.lpszClassName = className;
-        RegisterClassW(&windowClass);
-        swapMouseButtons = GetSystemMetrics(SM_SWAPBUTTON) > 0;
+    wchar_t name[64];
+    frameClassName(name, module);
+    {
+        // Counted before the window exists, so that no other thread takes
+        // the class away while this one creates its window.
+        std::lock_guard<std::mutex> hold(classLock);
+        if (++frameCount == 1) {
+            WNDCLASSW windowClass = {};
+            windowClass.style = CS_GLOBALCLASS | CS_DBLCLKS;
+            windowClass.lpfnWndProc = CFrameWindow::procedure;
+            windowClass.hInstance = module;
+            windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+            windowClass.lpszClassName = name;
+            RegisterClassW(&windowClass);
+            swapMouseButtons = GetSystemMetrics(SM_SWAPBUTTON) > 0;
+        }
     }
-    window = CreateWindowExW(majorVersion < 6 ? 0 : WS_EX_COMPOSITED, className, L"Window",
+    // Not under the lock: creating a child window sends messages to the
+    // parent's thread, which may be waiting for the lock itself.
+    window = CreateWindowExW(majorVersion < 6 ? 0 : WS_EX_COMPOSITED, name, L"Window",
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                              platform::toInt(boundsRect.width()),
                              platform::toInt(boundsRect.height()), parentWindow, nullptr, module,
                              nullptr);
-    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!window) {
+        std::lock_guard<std::mutex> hold(classLock);
+        if (--frameCount == 0) UnregisterClassW(name, module);
+        return;
+    }
+    windowCounted = true;
+    windowThread = GetCurrentThreadId();
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     enableDropTarget(true);
 }
 
 void CFrame::destroyWindow() {
-    if (window) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-        window = nullptr;
-        if (--frameCount == 0) UnregisterClassW(className, moduleInstance());
+    HWND closing = window;
+    window = nullptr;
+    if (closing) {
+        // Cleared first: the frame is going and its window must not reach
+        // it any more, on whichever thread.
+        SetWindowLongPtrW(closing, GWLP_USERDATA, 0);
+        if (windowThread == GetCurrentThreadId()) {
+            DestroyWindow(closing);
+        } else {
+            // Another thread's window cannot be destroyed from here: it is
+            // asked to destroy itself, and when its thread does not answer
+            // it stops using this module's code and closes when it can.
+            noteForeignThread("frame window destruction", windowThread);
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(closing, kDestroyMessage, kOwnMessage, 0, SMTO_NORMAL,
+                                kWindowThreadPatience, &answer);
+            if (IsWindow(closing)) {
+                SetWindowLongPtrW(closing, GWLP_WNDPROC,
+                                  reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+                PostMessageW(closing, WM_CLOSE, 0, 0);
+            }
+        }
+    }
+    if (windowCounted) {
+        windowCounted = false;
+        wchar_t name[64];
+        frameClassName(name, moduleInstance());
+        std::lock_guard<std::mutex> hold(classLock);
+        // Fails, harmlessly, while a window left to close on a hung thread
+        // still uses the class.
+        if (--frameCount == 0) UnregisterClassW(name, moduleInstance());
     }
     // The frame's OLE session ends after this, with the frame's members:
     // OLE outlives the window and whatever it registered with OLE.
+}
+
+bool CFrame::onWindowThread() const { return !window || windowThread == GetCurrentThreadId(); }
+
+bool CFrame::callOnWindowThread(void (*call)(void*), void* context) {
+    if (onWindowThread()) {
+        call(context);
+        return true;
+    }
+    auto* request = new CrossThreadCall;
+    request->call = call;
+    request->context = context;
+    request->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!request->done) {
+        request->references = 1;
+        request->release();
+        return false;
+    }
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, kCallMessage, kOwnMessage, reinterpret_cast<LPARAM>(request),
+                        SMTO_NORMAL, kWindowThreadPatience, &answer);
+    int expected = CrossThreadCall::kWaiting;
+    bool ran = !request->state.compare_exchange_strong(expected, CrossThreadCall::kAbandoned);
+    // Taken: it may still be running when the send timed out.
+    if (ran) waitHandlingSentMessages(request->done);
+    request->release();
+    return ran;
+}
+
+void CFrame::postIdleToWindowThread() {
+    if (!window || idlePosted.exchange(true)) return;
+    if (!PostMessageW(window, kIdleMessage, 0, 0)) idlePosted = false;
+}
+
+void CFrame::abandonWindow() {
+    HWND left = window;
+    if (!left) return;
+    window = nullptr;
+    SetWindowLongPtrW(left, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(left, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    PostMessageW(left, WM_CLOSE, 0, 0);
+    // Revoking belongs to the window's thread: the target stays registered
+    // with the window and held for good, but reaches no frame.
+    if (dropTarget) dropTarget->forgetFrame();
+    dropTarget = nullptr;
+    dropActive = false;
+    // The frame stays counted until destroyWindow, whose unregistration
+    // then fails harmlessly while the window still uses the class.
 }
 
 COffscreenContext* CFrame::frameBackBuffer() {
@@ -248,8 +421,22 @@ void CFrameWindow::paint(CFrame* frame, HWND window) {
 // have followed may never come).
 LRESULT CALLBACK CFrameWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
+        // Other threads' requests need no frame: a call holds its own
+        // context, and a frame that asks for destruction has let go.
+        if (message == kCallMessage && wParam == kOwnMessage) {
+            if (lParam) reinterpret_cast<CrossThreadCall*>(lParam)->run();
+            return 0;
+        }
+        if (message == kDestroyMessage && wParam == kOwnMessage) {
+            DestroyWindow(window);
+            return 0;
+        }
         CFrame* frame = reinterpret_cast<CFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!frame) return DefWindowProcW(window, message, wParam, lParam);
+        // The system calls in on the window's thread; only a direct call of
+        // the procedure from elsewhere arrives on another.
+        if (frame->windowThread != GetCurrentThreadId())
+            noteForeignThread("frame window procedure", frame->windowThread);
         return handle(frame, window, message, wParam, lParam);
     } catch (...) {
         if (GetCapture() == window) ReleaseCapture();
@@ -266,6 +453,17 @@ LRESULT CFrameWindow::handle(CFrame* frame, HWND window, UINT message, WPARAM wP
             frame->setWindowOpen(false);
             frame->parentWindow = nullptr;
             break;
+        case WM_NCDESTROY:
+            // The host destroyed the window (or its thread ended) before the
+            // frame went: the handle is dead from here and is never used
+            // again; the frame stays counted until it goes.
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            frame->window = nullptr;
+            break;
+        case kIdleMessage:
+            frame->idlePosted = false;
+            if (frame->editor) frame->editor->idleOnWindowThread();
+            return 0;
         case WM_PAINT:
             paint(frame, window);
             return 0;

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "vsthost/editorwindow.h"
 #include "vsthost/host.h"
+#include "vsthost/screen.h"
 
 namespace {
 
@@ -98,6 +101,56 @@ TEST_F(PluginEditor, ClosingTheEffectWithTheEditorOpenLeavesNoWindow) {
     EXPECT_FALSE(IsWindow(static_cast<HWND>(children[0])));
     WNDCLASSW info;
     EXPECT_FALSE(GetClassInfoW(GetModuleHandleA(pluginPath.c_str()), frameClass().c_str(), &info));
+}
+
+// Opened while the effect is suspended, before any processing, the editor
+// paints its screen; it keeps painting the same while other instances of
+// the module are created and closed on another thread.
+TEST_F(PluginEditor, PaintsBeforeAnyProcessingAndWhileOtherInstancesComeAndGo) {
+    using namespace vsthost::screen;
+    ASSERT_EQ(window.open(host), 1);
+    window.run(host, 300, 30);
+    vsthost::Capture before;
+    ASSERT_TRUE(window.capture(before));
+    EXPECT_GT(countIn(before, 0, 0, kSize, kSize, isBorderBlue), 0u);
+
+    std::atomic<bool> done{false}, painting{false};
+    std::atomic<int> made{0};
+    std::thread churn([&] {
+        while (!painting) Sleep(1);
+        for (int k = 0; k < 30; ++k) {
+            vsthost::Host other;
+            if (!other.instantiate(library.entry("VSTPluginMain"))) continue;
+            other.dispatch(effOpen);
+            other.dispatch(effMainsChanged, 0, 1);
+            other.dispatch(effMainsChanged, 0, 0);
+            other.close();
+            ++made;
+        }
+        done = true;
+    });
+    HWND child = static_cast<HWND>(window.children().at(0));
+    do {
+        InvalidateRect(child, nullptr, FALSE);  // painted all through
+        window.run(host, 50, 30);
+        painting = true;
+    } while (!done);
+    churn.join();
+    EXPECT_EQ(made.load(), 30);
+    window.run(host, 200, 30);
+    vsthost::Capture after;
+    ASSERT_TRUE(window.capture(after));
+    // The same screen: the border and every light-blue row drawn. Pixels
+    // are not compared one by one: the mouse lines follow a pointer that
+    // other programs on the display may move.
+    EXPECT_EQ(countIn(after, 0, 0, kSize, kSize, isBorderBlue),
+              countIn(before, 0, 0, kSize, kSize, isBorderBlue));
+    for (int y : kHeadingRows) {
+        EXPECT_GE(countInRow(before, y, isLightBlue), kTextPixels) << y;
+        EXPECT_GE(countInRow(after, y, isLightBlue), kTextPixels) << y;
+    }
+    window.close(host);
+    EXPECT_TRUE(window.children().empty());
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ TEST_F(EditorTest, OleIsUninitialisedExactlyWhereItWasInitialised) {
     for (const Case& k : cases) {
         FakeOle ole(k.answer);
         openTwiceAndClose(host);
-        EXPECT_EQ(FakeOle::initialised, 3) << k.answer;  // the editor and two frames
-        EXPECT_EQ(FakeOle::uninitialised, k.balanced ? 3 : 0) << k.answer;
+        EXPECT_EQ(FakeOle::initialised, 4) << k.answer;  // the editor and the frame, twice
+        EXPECT_EQ(FakeOle::uninitialised, k.balanced ? 4 : 0) << k.answer;
     }
     // With the system's OLE a fresh thread ends as it began: in no
     // apartment, free to choose one.

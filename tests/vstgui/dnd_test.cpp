@@ -572,6 +572,37 @@ TEST_F(DropTargetTest, DragsReachTheChildUnderThePointerAndLiveUntilTheDrop) {
     EXPECT_EQ(data->Release(), 0u);
 }
 
+TEST_F(DropTargetTest, ADragOnAnotherGuiThreadLeavesThisThreadsDragAlone) {
+    TestData* data = TestData::withFiles({L"C:\\one.wav"});
+    enter(data, kAllEffects, CPosition(10, 20));
+    CDragContainer* mine = currentDrag();
+    ASSERT_NE(mine, nullptr);
+    std::string otherLog;
+    std::thread([&] {
+        PointerFrame* otherFrame = new PointerFrame(CRectangle(0, 0, 100, 100));
+        DropView* view = new DropView(CRectangle(0, 0, 100, 100), "other", otherLog);
+        otherFrame->appendChild(view);
+        CDropTarget* otherTarget = new CDropTarget(otherFrame);
+        otherTarget->AddRef();
+        DWORD effect = kAllEffects;
+        otherFrame->pointer = CPosition(5, 5);
+        EXPECT_EQ(otherTarget->DragEnter(data, 0, POINTL{0, 0}, &effect), S_OK);
+        EXPECT_NE(currentDrag(), nullptr);
+        EXPECT_NE(currentDrag(), mine);
+        EXPECT_EQ(otherTarget->DragLeave(), S_OK);
+        EXPECT_EQ(currentDrag(), nullptr);
+        otherTarget->forgetFrame();
+        otherTarget->Release();
+        otherFrame->release();
+    }).join();
+    EXPECT_EQ(otherLog, "other.enter other.leave ");
+    EXPECT_EQ(currentDrag(), mine);
+    over(kAllEffects, CPosition(150, 30));
+    EXPECT_EQ(drop(data, kAllEffects, CPosition(150, 30)), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(log, "left.enter left.leave right.enter right.drop right.leave ");
+    EXPECT_EQ(data->Release(), 0u);
+}
+
 TEST_F(DropTargetTest, ViewMayKeepTheDroppedItemsPastTheDrop) {
     TestData* data = TestData::withFiles({L"C:\\kept.wav"});
     right->keep = true;

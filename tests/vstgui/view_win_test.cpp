@@ -1,10 +1,13 @@
 // The view tree on Windows: painting checked pixel by pixel through GDI+,
 // and frames in child windows of a host window, driven by window messages.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "pixels.h"
 #include "platform/module.h"
 #include "probes.h"
+#include "vstgui/olesession.h"
 
 namespace toolkit_test {
 namespace {
@@ -182,6 +185,99 @@ TEST_F(FrameWindowTest, FramesMakeChildWindowsOfOneSharedClass) {
     windowless->release();
 }
 
+TEST_F(FrameWindowTest, AFailedWindowLeavesNoCountOrClassBehind) {
+    wchar_t name[64] = {};
+    wsprintfW(name, L"Plugin%p", static_cast<void*>(GetModuleHandleW(nullptr)));
+    // A host window that is gone: the frame's window cannot be made.
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, host, nullptr,
+                                nullptr, nullptr);
+    DestroyWindow(gone);
+    CFrame* failed = new CFrame(CRectangle(0, 0, 100, 100), gone, nullptr);
+    EXPECT_EQ(failed->getWindow(), nullptr);
+    EXPECT_FALSE(classRegistered(name));
+    failed->release();
+    // Counted right: one good frame takes the class with it when it goes.
+    CFrame* good = new CFrame(CRectangle(0, 0, 100, 100), host, nullptr);
+    ASSERT_NE(good->getWindow(), nullptr);
+    good->release();
+    EXPECT_FALSE(classRegistered(name));
+}
+
+// The window's thread keeps handling messages while another releases the
+// frame: the window is destroyed on its own thread, none is left behind.
+TEST_F(FrameWindowTest, AFrameReleasedOnAnotherThreadTakesItsWindowAlong) {
+    wchar_t name[64] = {};
+    wsprintfW(name, L"Plugin%p", static_cast<void*>(GetModuleHandleW(nullptr)));
+    CFrame* frame = new CFrame(CRectangle(0, 0, 100, 100), host, nullptr);
+    HWND window = frame->getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(frame->onWindowThread());
+    uint32_t notes = foreignThreadNotes(), oleEnds = OleSession::foreignEnds();
+    std::atomic<bool> done{false};
+    bool elsewhere = true;
+    std::thread other([&] {
+        elsewhere = !frame->onWindowThread();
+        frame->release();
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    other.join();
+    EXPECT_TRUE(elsewhere);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(classRegistered(name));
+    // The window's destruction and the frame's OLE session, which the other
+    // thread does not give back (it belongs to this one).
+    EXPECT_EQ(foreignThreadNotes(), notes + 2);
+    EXPECT_EQ(OleSession::foreignEnds(), oleEnds + 1);
+}
+
+// Two GUI threads at once: the holder of GDI+, the reference counts of the
+// shared fonts and their GDI+ fonts stay consistent.
+TEST(GuiThreads, SharedDrawingStateHoldsUnderTwoThreads) {
+    ASSERT_EQ(GdiplusHolder, nullptr) << "another test left GDI+ entered";
+    const int32_t references = kFontNormal->getNbReference();
+    std::atomic<int> missingFonts{0};
+    auto work = [&] {
+        for (int round = 0; round < 300; ++round) {
+            enterGdiplus();
+            for (int k = 0; k < 2000; ++k) {
+                kFontNormal->retain();
+                kFontNormal->release();
+            }
+            if (!kFontNormal->platformFont()) ++missingFonts;
+            kFontNormal->dropPlatformFont();
+            leaveGdiplus();
+        }
+    };
+    enterGdiplus();  // the fonts are made at least once in a running GDI+
+    std::thread first(work), second(work);
+    first.join();
+    second.join();
+    leaveGdiplus();
+    EXPECT_EQ(GdiplusHolder, nullptr);
+    EXPECT_EQ(kFontNormal->getNbReference(), references);
+    EXPECT_EQ(missingFonts.load(), 0);
+    EXPECT_FALSE(kFontNormal->hasPlatformFont());
+
+    // Without a holder of its own: GDI+ starts and ends under both threads.
+    auto cycle = [] {
+        for (int round = 0; round < 100; ++round) {
+            enterGdiplus();
+            enterGdiplus();
+            leaveGdiplus();
+            leaveGdiplus();
+        }
+    };
+    std::thread third(cycle), fourth(cycle);
+    third.join();
+    fourth.join();
+    EXPECT_EQ(GdiplusHolder, nullptr);
+}
+
 TEST_F(FrameWindowTest, MouseMessagesReachTheViewsAndCaptureFollowsThePress) {
     std::string log;
     CFrame* frame = new CFrame(CRectangle(0, 0, 340, 300), host, nullptr);
@@ -301,6 +397,40 @@ TEST_F(FrameWindowTest, ResizeGrowsTheEnclosingWindowsAndTheFrame) {
     EXPECT_FALSE(frame->resizeFrame(100, 100));
     EXPECT_FALSE(frame->getHostRect(&hostRect));
     frame->release();
+}
+
+// A focus change under way on one GUI thread does not stop another
+// thread's frame from moving its own focus.
+TEST(GuiThreads, FocusMovesOnOneThreadWhileAnotherThreadsChangeIsUnderWay) {
+    struct SlowToLose : ProbeView {
+        using ProbeView::ProbeView;
+        HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~SlowToLose() override {
+            CloseHandle(inside);
+            CloseHandle(go);
+        }
+        void focusLost() override {
+            SetEvent(inside);
+            WaitForSingleObject(go, 10000);
+        }
+    };
+    CFrame* first = new CFrame(CRectangle(0, 0, 100, 100), nullptr, nullptr);
+    SlowToLose* slow = new SlowToLose(CRectangle(0, 0, 50, 50), "slow");
+    first->appendChild(slow);
+    first->moveFocusTo(slow);
+    std::thread losing([&] { first->moveFocusTo(nullptr); });
+    ASSERT_EQ(WaitForSingleObject(slow->inside, 10000), WAIT_OBJECT_0);
+    CFrame* second = new CFrame(CRectangle(0, 0, 100, 100), nullptr, nullptr);
+    ProbeView* other = new ProbeView(CRectangle(0, 0, 50, 50), "other");
+    second->appendChild(other);
+    second->moveFocusTo(other);
+    EXPECT_EQ(second->focusedView(), other);
+    SetEvent(slow->go);
+    losing.join();
+    EXPECT_EQ(first->focusedView(), nullptr);
+    second->release();
+    first->release();
 }
 
 }  // namespace
