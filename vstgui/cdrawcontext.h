@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vstgui/cbaseobject.h"
+#include "vstgui/textcache.h"
 #include "vstgui/vstguitypes.h"
 
 // Platform handles stay opaque so that users of the toolkit need no
@@ -167,6 +168,12 @@ public:
     Gdiplus::GpGraphics* getGraphics() const { return graphics.handle; }
     int32_t graphicsStatus() const { return graphics.lastStatus; }
 
+    // Texts are measured and drawn through the cache while one is attached
+    // to a surface whose memory the context draws into (neither owned; null
+    // detaches). Whatever is drawn looks the same with and without it.
+    void attachTextCache(TextCache* cache, const PixelView& surface);
+    TextCache* getTextCache() const { return textCache; }
+
     // Containers move both while they paint their children and put them
     // back before their paint returns.
     CPosition windowOrigin;
@@ -194,8 +201,18 @@ protected:
     CPlatformObject<Gdiplus::GpPen> pen;
     CPlatformObject<Gdiplus::GpSolidFill> fillBrush;
     CPlatformObject<Gdiplus::GpSolidFill> fontBrush;
+    // The clip the back end draws with (none: the whole surface) and its
+    // text rendering setting (-1 until the context sets one); a text's
+    // pixels depend on both.
+    PixelBox platformClip;
+    bool platformClipSet = false;
+    int32_t textHint = -1;
+    TextCache* textCache = nullptr;
+    PixelView textSurface;
 
 private:
+    double measureTextDirect(const char* text, bool& measured);
+    bool drawTextCached(const char* text, double x, double y, double fontHeight);
     // Set when the context took the window's device context itself and so
     // must give it back.
     bool ownsDeviceContext = false;

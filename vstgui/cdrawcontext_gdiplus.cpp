@@ -145,6 +145,8 @@ CDrawContext::~CDrawContext() {
 
 void CDrawContext::adoptGraphics(Gdiplus::GpGraphics* g, int32_t status) {
     graphics.handle = g;
+    platformClipSet = false;
+    textHint = -1;
     graphics.note(status);
     if (!g) return;
     graphics.note(GdipSetInterpolationMode(g, InterpolationModeLowQuality));
@@ -193,10 +195,19 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     device.offset(drawingOffset.x, drawingOffset.y);
     if (device == clipRect) return;
     clipRect = device;
-    if (graphics.handle)
-        graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
-                                       toInt(device.width()), toInt(device.height()),
-                                       CombineModeReplace));
+    if (!graphics.handle) return;
+    const INT x = toInt(device.left), y = toInt(device.top);
+    const INT w = toInt(device.width()), h = toInt(device.height());
+    if (graphics.note(GdipSetClipRectI(graphics.handle, x, y, w, h, CombineModeReplace))) {
+        // A rectangle of negative size clips everything away.
+        platformClip = w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+        platformClipSet = true;
+    } else {
+        // Not known: texts are drawn without the cache.
+        platformClip = PixelBox();
+        platformClipSet = false;
+        textHint = -2;
+    }
 }
 
 void CDrawContext::drawLineTo(const CPosition& p) {
@@ -281,8 +292,8 @@ void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float end
     GdipDeletePath(path);
 }
 
-double CDrawContext::measureText(const char* text) {
-    if (!text || !font || !graphics.handle) return -1;
+double CDrawContext::measureTextDirect(const char* text, bool& measured) {
+    measured = false;
     GpFont* platformFont = font->platformFont();
     if (!platformFont) return 0;
     std::wstring wide = widen(text);
@@ -290,24 +301,91 @@ double CDrawContext::measureText(const char* text) {
     if (!graphics.note(GdipMeasureString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
                                          platformFont, &layout, nullptr, &box, nullptr, nullptr)))
         return 0;
+    measured = true;
     return box.Width;
+}
+
+double CDrawContext::measureText(const char* text) {
+    if (!text || !font || !graphics.handle) return -1;
+    if (!font->platformFont()) return 0;
+    // The width depends on the text rendering setting in force, so it is
+    // part of the key.
+    const TextFontKey key{font->getFaceName(), font->getSize(), font->getStyle()};
+    double width = 0;
+    if (textCache && textHint >= 0 && textCache->findWidth(text, key, textHint, width)) return width;
+    bool measured = false;
+    width = measureTextDirect(text, measured);
+    if (measured && textCache && textHint >= 0) textCache->keepWidth(text, key, textHint, width);
+    return width;
 }
 
 void CDrawContext::drawTextAt(const char* text, const CPosition& p, bool antialias) {
     if (!text || !font || !graphics.handle || !fontBrush.handle) return;
     GpFont* platformFont = font->platformFont();
     if (!platformFont) return;
-    graphics.note(GdipSetTextRenderingHint(graphics.handle, antialias
-                                                                ? TextRenderingHintClearTypeGridFit
-                                                                : TextRenderingHintSystemDefault));
+    const int32_t hint = antialias ? TextRenderingHintClearTypeGridFit : TextRenderingHintSystemDefault;
+    if (hint != textHint || !textCache) {
+        const bool set = graphics.note(
+            GdipSetTextRenderingHint(graphics.handle, static_cast<TextRenderingHint>(hint)));
+        if (textHint != -2) textHint = set ? hint : -2;
+    }
     REAL dpi = 96, fontHeight = 0;
     graphics.note(GdipGetDpiY(graphics.handle, &dpi));
     graphics.note(GdipGetFontHeightGivenDPI(platformFont, dpi, &fontHeight));
+    const double x = p.x + drawingOffset.x, y = p.y + drawingOffset.y + 1 - fontHeight;
+    if (textCache && textHint >= 0 && drawTextCached(text, x, y, fontHeight)) return;
     std::wstring wide = widen(text);
-    RectF layout(static_cast<REAL>(p.x + drawingOffset.x),
-                 static_cast<REAL>(p.y + drawingOffset.y + 1 - fontHeight), 0, 0);
+    RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
     graphics.note(GdipDrawString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
                                  platformFont, &layout, nullptr, fontBrush.handle));
+}
+
+// The text's box is its measured extent with two pixels to spare, within
+// the clip; the first time a text is drawn there, a margin of a line's
+// height around the box is watched as well, and the stamp is kept only if
+// drawing left the margin alone.
+bool CDrawContext::drawTextCached(const char* text, double x, double y, double fontHeight) {
+    const double width = measureText(text);
+    if (!(width >= 0 && width < 1e6) || !(std::fabs(x) < 1e6) || !(std::fabs(y) < 1e6) ||
+        !(fontHeight >= 0 && fontHeight < 1e4))
+        return false;
+    PixelBox clip = textSurface.bounds();
+    if (platformClipSet) clip = clip.intersect(platformClip);
+    if (clip.empty()) return true;  // nothing of it can show
+    const int32_t pad = 2;
+    const int32_t margin = static_cast<int32_t>(std::ceil(fontHeight)) + 1;
+    const PixelBox box = PixelBox(static_cast<int32_t>(std::floor(x)) - pad,
+                                  static_cast<int32_t>(std::floor(y)) - pad,
+                                  static_cast<int32_t>(std::ceil(x + width)) + pad,
+                                  static_cast<int32_t>(std::ceil(y + fontHeight)) + pad)
+                             .intersect(clip);
+    if (box.empty()) return false;
+    TextStampKey key;
+    key.text = text;
+    key.font = TextFontKey{font->getFaceName(), font->getSize(), font->getStyle()};
+    key.colour = fontColour.argb();
+    key.hint = textHint;
+    key.smoothing = drawMode;
+    key.x = x;
+    key.y = y;
+    key.clip = clip;
+    // GDI may still hold drawing that has not reached the memory.
+    GdiFlush();
+    if (textCache->applyStamp(key, box, textSurface)) return true;
+    const PixelBox area = PixelBox(box.left - margin, box.top - margin, box.right + margin,
+                                   box.bottom + margin)
+                              .intersect(clip);
+    const bool watched = textCache->beginStamp(area, textSurface);
+    std::wstring wide = widen(text);
+    RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
+    graphics.note(GdipDrawString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
+                                 font->platformFont(), &layout, nullptr, fontBrush.handle));
+    if (watched) {
+        GdipFlush(graphics.handle, FlushIntentionSync);
+        GdiFlush();
+        textCache->keepStamp(key, box, textSurface);
+    }
+    return true;
 }
 
 bool CDrawContext::mousePosition(CPosition& p) const {
