@@ -130,6 +130,7 @@ void CBackBufferContext::startPaint() {
         graphics.note(GdipSetTextRenderingHint(graphics.handle, TextRenderingHintSystemDefault));
     }
     platformClipSet = false;
+    clipPending = false;
     textHint = graphics.handle ? int32_t(TextRenderingHintSystemDefault) : -1;
     clipRect = defaultClip(frame);
     setStartState(*this);

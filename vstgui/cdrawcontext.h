@@ -165,7 +165,12 @@ public:
     int32_t getLineStyle() const { return lineStyle; }
     int32_t getDrawMode() const { return drawMode; }
     const CPosition& getPenPosition() const { return penPosition; }
-    Gdiplus::GpGraphics* getGraphics() const { return graphics.handle; }
+    // The clip set last is handed to the back end here, before anything
+    // draws with the graphics.
+    Gdiplus::GpGraphics* getGraphics() const {
+        if (clipPending) const_cast<CDrawContext*>(this)->applyClip();
+        return graphics.handle;
+    }
     int32_t graphicsStatus() const { return graphics.lastStatus; }
 
     // Texts are measured and drawn through the cache while one is attached
@@ -206,6 +211,11 @@ protected:
     // pixels depend on both.
     PixelBox platformClip;
     bool platformClipSet = false;
+    // setClipArea only notes the clip; it reaches the back end when drawing
+    // needs it (a text drawn from the cache needs none).
+    bool clipPending = false;
+    void applyClip();
+    PixelBox clipForDrawing() const;
     int32_t textHint = -1;
     TextCache* textCache = nullptr;
     PixelView textSurface;

@@ -146,6 +146,7 @@ CDrawContext::~CDrawContext() {
 void CDrawContext::adoptGraphics(Gdiplus::GpGraphics* g, int32_t status) {
     graphics.handle = g;
     platformClipSet = false;
+    clipPending = false;
     textHint = -1;
     graphics.note(status);
     if (!g) return;
@@ -195,22 +196,48 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     device.offset(drawingOffset.x, drawingOffset.y);
     if (device == clipRect) return;
     clipRect = device;
-    if (!graphics.handle) return;
+    if (graphics.handle) clipPending = true;
+}
+
+namespace {
+
+PixelBox clipBox(const CRectangle& device) {
     const INT x = toInt(device.left), y = toInt(device.top);
     const INT w = toInt(device.width()), h = toInt(device.height());
-    if (graphics.note(GdipSetClipRectI(graphics.handle, x, y, w, h, CombineModeReplace))) {
-        // A rectangle of negative size clips everything away.
-        platformClip = w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+    // A rectangle of negative size clips everything away.
+    return w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+}
+
+}  // namespace
+
+void CDrawContext::applyClip() {
+    if (!clipPending || !graphics.handle) return;
+    clipPending = false;
+    const CRectangle& device = clipRect;
+    if (graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
+                                       toInt(device.width()), toInt(device.height()),
+                                       CombineModeReplace))) {
+        platformClip = clipBox(device);
         platformClipSet = true;
     } else {
-        // Not known: texts are drawn without the cache.
+        // The back end's clip is not known any more: texts are drawn
+        // without the cache from now on.
         platformClip = PixelBox();
         platformClipSet = false;
         textHint = -2;
     }
 }
 
+// The clip the back end draws with once the pending one is applied; the
+// whole (unbounded) surface when none was ever set.
+PixelBox CDrawContext::clipForDrawing() const {
+    if (clipPending) return clipBox(clipRect);
+    if (platformClipSet) return platformClip;
+    return PixelBox(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
+}
+
 void CDrawContext::drawLineTo(const CPosition& p) {
+    applyClip();
     CPosition to(p.x + drawingOffset.x, p.y + drawingOffset.y);
     if (graphics.handle && pen.handle)
         graphics.note(GdipDrawLineI(graphics.handle, pen.handle, toInt(penPosition.x),
@@ -220,6 +247,7 @@ void CDrawContext::drawLineTo(const CPosition& p) {
 
 void CDrawContext::drawPolygonPoints(const CPosition* points, int32_t count, CShapeStyle style,
                                      bool closed) {
+    applyClip();
     if (!graphics.handle || !points || count <= 0) return;
     enum { kFixedPoints = 30 };
     GpPointF fixed[kFixedPoints];
@@ -251,6 +279,7 @@ void CDrawContext::drawRectangle(const CRectangle& rect, CShapeStyle style) {
 }
 
 void CDrawContext::drawRectangleAt(const CRectangle& r, CShapeStyle style) {
+    applyClip();
     REAL x = static_cast<REAL>(std::fmin(r.left, r.right));
     REAL y = static_cast<REAL>(std::fmin(r.top, r.bottom));
     REAL w = static_cast<REAL>(std::fabs(r.right - r.left));
@@ -262,6 +291,7 @@ void CDrawContext::drawRectangleAt(const CRectangle& r, CShapeStyle style) {
 }
 
 void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
+    applyClip();
     if (!graphics.handle) return;
     double l = rect.left + drawingOffset.x, r = rect.right + drawingOffset.x;
     double t = rect.top + drawingOffset.y, b = rect.bottom + drawingOffset.y;
@@ -275,6 +305,7 @@ void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
 
 void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float endAngle,
                              CShapeStyle style) {
+    applyClip();
     if (!graphics.handle) return;
     if (endAngle < startAngle) endAngle += 360.0f;
     float sweep = std::fabs(endAngle - startAngle);
@@ -329,11 +360,23 @@ void CDrawContext::drawTextAt(const char* text, const CPosition& p, bool antiali
             GdipSetTextRenderingHint(graphics.handle, static_cast<TextRenderingHint>(hint)));
         if (textHint != -2) textHint = set ? hint : -2;
     }
+    // The line height of a font on this surface is kept beside the widths,
+    // under a rendering setting no text is measured with.
+    const TextFontKey fontKey{font->getFaceName(), font->getSize(), font->getStyle()};
+    const int32_t kLineHeightKey = -100;
+    const bool cacheHeight = textCache && textHint >= 0;
+    double knownHeight = 0;
     REAL dpi = 96, fontHeight = 0;
-    graphics.note(GdipGetDpiY(graphics.handle, &dpi));
-    graphics.note(GdipGetFontHeightGivenDPI(platformFont, dpi, &fontHeight));
+    if (cacheHeight && textCache->findWidth("", fontKey, kLineHeightKey, knownHeight)) {
+        fontHeight = static_cast<REAL>(knownHeight);
+    } else {
+        graphics.note(GdipGetDpiY(graphics.handle, &dpi));
+        if (graphics.note(GdipGetFontHeightGivenDPI(platformFont, dpi, &fontHeight)) && cacheHeight)
+            textCache->keepWidth("", fontKey, kLineHeightKey, fontHeight);
+    }
     const double x = p.x + drawingOffset.x, y = p.y + drawingOffset.y + 1 - fontHeight;
     if (textCache && textHint >= 0 && drawTextCached(text, x, y, fontHeight)) return;
+    applyClip();
     std::wstring wide = widen(text);
     RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
     graphics.note(GdipDrawString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
@@ -349,8 +392,7 @@ bool CDrawContext::drawTextCached(const char* text, double x, double y, double f
     if (!(width >= 0 && width < 1e6) || !(std::fabs(x) < 1e6) || !(std::fabs(y) < 1e6) ||
         !(fontHeight >= 0 && fontHeight < 1e4))
         return false;
-    PixelBox clip = textSurface.bounds();
-    if (platformClipSet) clip = clip.intersect(platformClip);
+    const PixelBox clip = textSurface.bounds().intersect(clipForDrawing());
     if (clip.empty()) return true;  // nothing of it can show
     const int32_t pad = 2;
     const int32_t margin = static_cast<int32_t>(std::ceil(fontHeight)) + 1;
@@ -375,6 +417,8 @@ bool CDrawContext::drawTextCached(const char* text, double x, double y, double f
     const PixelBox area = PixelBox(box.left - margin, box.top - margin, box.right + margin,
                                    box.bottom + margin)
                               .intersect(clip);
+    applyClip();
+    if (textHint < 0) return false;  // the clip could not be set
     const bool watched = textCache->beginStamp(area, textSurface);
     std::wstring wide = widen(text);
     RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
