@@ -266,10 +266,16 @@ void CFrameWindow::paint(CFrame* frame, HWND window) {
 }
 
 CDrawContext* CFrameWindow::windowBuffer(CFrame* frame, HWND window) {
+    const int32_t width = platform::toInt(frame->boundsRect.width());
+    const int32_t height = platform::toInt(frame->boundsRect.height());
+    // However the frame's size changed, the image follows it.
+    if (frame->windowBuffer &&
+        (frame->windowBuffer->getWidth() != width || frame->windowBuffer->getHeight() != height)) {
+        frame->windowBuffer->release();
+        frame->windowBuffer = nullptr;
+    }
     if (!frame->windowBuffer)
-        frame->windowBuffer = CBackBufferContext::make(
-            frame, window, platform::toInt(frame->boundsRect.width()),
-            platform::toInt(frame->boundsRect.height()));
+        frame->windowBuffer = CBackBufferContext::make(frame, window, width, height);
     return frame->windowBuffer;
 }
 
