@@ -173,9 +173,10 @@ public:
     }
     int32_t graphicsStatus() const { return graphics.lastStatus; }
 
-    // Texts are measured and drawn through the cache while one is attached
-    // to a surface whose memory the context draws into (neither owned; null
-    // detaches). Whatever is drawn looks the same with and without it.
+    // Texts (and short lines) are measured and drawn through the cache while
+    // one is attached to a surface whose memory the context draws into
+    // (neither owned; null detaches). Whatever is drawn looks the same with
+    // and without it.
     void attachTextCache(TextCache* cache, const PixelView& surface);
     TextCache* getTextCache() const { return textCache; }
 
@@ -223,6 +224,7 @@ protected:
 private:
     double measureTextDirect(const char* text, bool& measured);
     bool drawTextCached(const char* text, double x, double y, double fontHeight);
+    bool drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Set when the context took the window's device context itself and so
     // must give it back.
     bool ownsDeviceContext = false;

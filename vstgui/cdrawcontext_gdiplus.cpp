@@ -1,6 +1,8 @@
 // The GDI+ back end of the drawing context and of font descriptions, and
 // the process-wide GDI+ lifetime. GUI thread.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "vstgui/cbitmap.h"
@@ -237,12 +239,55 @@ PixelBox CDrawContext::clipForDrawing() const {
 }
 
 void CDrawContext::drawLineTo(const CPosition& p) {
-    applyClip();
     CPosition to(p.x + drawingOffset.x, p.y + drawingOffset.y);
-    if (graphics.handle && pen.handle)
-        graphics.note(GdipDrawLineI(graphics.handle, pen.handle, toInt(penPosition.x),
-                                    toInt(penPosition.y), toInt(to.x), toInt(to.y)));
+    if (graphics.handle && pen.handle) {
+        const INT x0 = toInt(penPosition.x), y0 = toInt(penPosition.y);
+        const INT x1 = toInt(to.x), y1 = toInt(to.y);
+        if (!(textCache && textHint >= 0 && drawLineCached(x0, y0, x1, y1))) {
+            applyClip();
+            graphics.note(GdipDrawLineI(graphics.handle, pen.handle, x0, y0, x1, y1));
+        }
+    }
     penPosition = to;
+}
+
+// Short lines (a border, a rule) are kept as stamps like texts: under a key
+// text that spells out the line and its pen, with the pen's colour, the
+// smoothing and the clip. A box holding the line with a pen's width and two
+// pixels to spare; a margin of four pixels watched the first time.
+bool CDrawContext::drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (!(lineWidth >= 0 && lineWidth <= 64)) return false;
+    const PixelBox clip = textSurface.bounds().intersect(clipForDrawing());
+    const int32_t pad = static_cast<int32_t>(std::ceil(lineWidth)) + 2;
+    const PixelBox box = PixelBox(std::min(x0, x1) - pad, std::min(y0, y1) - pad,
+                                  std::max(x0, x1) + pad + 1, std::max(y0, y1) + pad + 1)
+                             .intersect(clip);
+    // Long slanted lines would take most of the cache; they are drawn.
+    if (box.empty() || int64_t(box.width()) * box.height() > 16384) return false;
+    char spelled[160];
+    std::snprintf(spelled, sizeof spelled, "line %d %d %d %d %.17g %d", int(x0), int(y0), int(x1),
+                  int(y1), lineWidth, int(lineStyle));
+    TextStampKey key;
+    key.text = spelled;
+    key.font = TextFontKey{"", 0, 0};
+    key.colour = lineColour.argb();
+    key.hint = -50;  // no text is drawn with it
+    key.smoothing = drawMode;
+    key.clip = clip;
+    GdiFlush();
+    if (textCache->applyStamp(key, box, textSurface)) return true;
+    const PixelBox area =
+        PixelBox(box.left - 4, box.top - 4, box.right + 4, box.bottom + 4).intersect(clip);
+    applyClip();
+    if (textHint < 0) return false;
+    const bool watched = textCache->beginStamp(area, textSurface);
+    graphics.note(GdipDrawLineI(graphics.handle, pen.handle, x0, y0, x1, y1));
+    if (watched) {
+        GdipFlush(graphics.handle, FlushIntentionSync);
+        GdiFlush();
+        textCache->keepStamp(key, box, textSurface);
+    }
+    return true;
 }
 
 void CDrawContext::drawPolygonPoints(const CPosition* points, int32_t count, CShapeStyle style,

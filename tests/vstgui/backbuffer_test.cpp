@@ -1,7 +1,7 @@
 // The frame window's back buffer and its text cache: a screen drawn with
 // the cache is the screen drawn without it, pixel for pixel, through states
-// in which every row, the fonts, the colours, the clip and the mouse
-// numbers change; the window shows through the buffer what drawing on it
+// in which every row, the fonts, the colours, the clip, the mouse numbers
+// and lines change; the window shows through the buffer what drawing on it
 // directly shows; and only what changed is found to copy.
 #include <windows.h>
 
@@ -90,6 +90,18 @@ void drawScreen(CDrawContext& c, const State& s) {
     c.movePenTo(CPosition(0, 0));
     c.drawLineTo(CPosition(kSize - 1, 0));
     c.drawLineTo(CPosition(kSize - 1, kSize - 1));
+    // Lines that move with the mouse, over the texts, dotted and wide.
+    c.setPenColour(CRgbaColour(255, 255, 0, 200));
+    c.movePenTo(CPosition(s.mouseX / 2, 30));
+    c.drawLineTo(CPosition(s.mouseX / 2 + 40, 80));
+    c.setPenPattern(kLineDotted);
+    c.setPenWidth(s.counter);
+    c.movePenTo(CPosition(5, 100 + s.counter));
+    c.drawLineTo(CPosition(300, 100 + s.counter));
+    c.setPenPattern(kLineSolid);
+    c.setPenWidth(1);
+    c.setSmoothing(0);
+    c.drawLineTo(CPosition(300, 330));
 }
 
 const State kStates[] = {
@@ -205,17 +217,16 @@ TEST_F(BackBuffer, OnlyWhatChangedSinceTheLastCopyIsFound) {
     buffer->startPaint();
     drawScreen(*buffer, kStates[0]);
     EXPECT_TRUE(buffer->changedSinceCopy(whole).empty());
-    // Only the mouse numbers move: the change lies on their row, right of
-    // the words before them.
+    // Only the mouse numbers and the line that follows the mouse move: the
+    // change lies between the top of the one and the foot of the other.
     State moved = kStates[0];
     moved.mouseX = 300;
     buffer->startPaint();
     drawScreen(*buffer, moved);
     const PixelBox changed = buffer->changedSinceCopy(whole);
     EXPECT_FALSE(changed.empty());
-    EXPECT_GE(changed.top, 30);
-    EXPECT_LE(changed.bottom, 60);
-    EXPECT_GE(changed.left, 60);
+    EXPECT_GE(changed.top, 28);
+    EXPECT_LE(changed.bottom, 84);
     buffer->copyTo(screen, changed);
     EXPECT_TRUE(buffer->changedSinceCopy(whole).empty());
     EXPECT_TRUE(buffer->changedSinceCopy(PixelBox(0, 0, 10, 10)).empty());
