@@ -215,6 +215,7 @@ protected:
     // setClipArea only notes the clip; it reaches the back end when drawing
     // needs it (a text drawn from the cache needs none).
     bool clipPending = false;
+    CRectangle pendingClip;
     void applyClip();
     PixelBox clipForDrawing() const;
     int32_t textHint = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "vstgui/cbitmap.h"
@@ -198,7 +199,9 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     device.offset(drawingOffset.x, drawingOffset.y);
     if (device == clipRect) return;
     clipRect = device;
-    if (graphics.handle) clipPending = true;
+    if (!graphics.handle) return;
+    pendingClip = device;
+    clipPending = true;
 }
 
 namespace {
@@ -215,7 +218,7 @@ PixelBox clipBox(const CRectangle& device) {
 void CDrawContext::applyClip() {
     if (!clipPending || !graphics.handle) return;
     clipPending = false;
-    const CRectangle& device = clipRect;
+    const CRectangle& device = pendingClip;
     if (graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
                                        toInt(device.width()), toInt(device.height()),
                                        CombineModeReplace))) {
@@ -233,7 +236,7 @@ void CDrawContext::applyClip() {
 // The clip the back end draws with once the pending one is applied; the
 // whole (unbounded) surface when none was ever set.
 PixelBox CDrawContext::clipForDrawing() const {
-    if (clipPending) return clipBox(clipRect);
+    if (clipPending) return clipBox(pendingClip);
     if (platformClipSet) return platformClip;
     return PixelBox(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
 }
@@ -251,12 +254,16 @@ void CDrawContext::drawLineTo(const CPosition& p) {
     penPosition = to;
 }
 
-// Short lines (a border, a rule) are kept as stamps like texts: under a key
-// text that spells out the line and its pen, with the pen's colour, the
-// smoothing and the clip. A box holding the line with a pen's width and two
-// pixels to spare; a margin of four pixels watched the first time.
+// Horizontal and vertical lines of some length (a border, a rule) are kept
+// as stamps like texts: under a key text that spells out the line and its
+// pen, with the pen's colour, the smoothing and the clip. A box holding the
+// line with a pen's width and two pixels to spare; a margin of four pixels
+// watched the first time. Pixels, short and slanted lines (plots) are
+// drawn: they would only crowd the texts out of the cache.
 bool CDrawContext::drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (!(lineWidth >= 0 && lineWidth <= 64)) return false;
+    if ((x0 != x1 && y0 != y1) || std::abs(int64_t(x1) - x0) + std::abs(int64_t(y1) - y0) < 16)
+        return false;
     const PixelBox clip = textSurface.bounds().intersect(clipForDrawing());
     const int32_t pad = static_cast<int32_t>(std::ceil(lineWidth)) + 2;
     const PixelBox box = PixelBox(std::min(x0, x1) - pad, std::min(y0, y1) - pad,
