@@ -212,12 +212,13 @@ protected:
     // pixels depend on both.
     PixelBox platformClip;
     bool platformClipSet = false;
+    bool platformClipKnown = true;  // false: set from a rectangle without area
     // setClipArea only notes the clip; it reaches the back end when drawing
     // needs it (a text drawn from the cache needs none).
     bool clipPending = false;
     CRectangle pendingClip;
     void applyClip();
-    PixelBox clipForDrawing() const;
+    bool clipForDrawing(PixelBox& clip) const;
     int32_t textHint = -1;
     TextCache* textCache = nullptr;
     PixelView textSurface;

@@ -206,11 +206,12 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
 
 namespace {
 
-PixelBox clipBox(const CRectangle& device) {
+// Null for a rectangle without area: what GDI+ makes of one is not assumed.
+bool clipBox(const CRectangle& device, PixelBox& box) {
     const INT x = toInt(device.left), y = toInt(device.top);
     const INT w = toInt(device.width()), h = toInt(device.height());
-    // A rectangle of negative size clips everything away.
-    return w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+    box = w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+    return w > 0 && h > 0;
 }
 
 }  // namespace
@@ -222,8 +223,8 @@ void CDrawContext::applyClip() {
     if (graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
                                        toInt(device.width()), toInt(device.height()),
                                        CombineModeReplace))) {
-        platformClip = clipBox(device);
         platformClipSet = true;
+        platformClipKnown = clipBox(device, platformClip);
     } else {
         // The back end's clip is not known any more: texts are drawn
         // without the cache from now on.
@@ -234,11 +235,17 @@ void CDrawContext::applyClip() {
 }
 
 // The clip the back end draws with once the pending one is applied; the
-// whole (unbounded) surface when none was ever set.
-PixelBox CDrawContext::clipForDrawing() const {
-    if (clipPending) return clipBox(pendingClip);
-    if (platformClipSet) return platformClip;
-    return PixelBox(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
+// whole (unbounded) surface when none was ever set. False when it is not
+// known (a clip without area): the caller then draws without the cache.
+bool CDrawContext::clipForDrawing(PixelBox& clip) const {
+    if (clipPending) return clipBox(pendingClip, clip);
+    if (platformClipSet) {
+        clip = platformClip;
+        return platformClipKnown;
+    }
+    if (textHint == -2) return false;
+    clip = PixelBox(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
+    return true;
 }
 
 void CDrawContext::drawLineTo(const CPosition& p) {
@@ -264,7 +271,9 @@ bool CDrawContext::drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     if (!(lineWidth >= 0 && lineWidth <= 64)) return false;
     if ((x0 != x1 && y0 != y1) || std::abs(int64_t(x1) - x0) + std::abs(int64_t(y1) - y0) < 16)
         return false;
-    const PixelBox clip = textSurface.bounds().intersect(clipForDrawing());
+    PixelBox clip;
+    if (!clipForDrawing(clip)) return false;
+    clip = textSurface.bounds().intersect(clip);
     const int32_t pad = static_cast<int32_t>(std::ceil(lineWidth)) + 2;
     const PixelBox box = PixelBox(std::min(x0, x1) - pad, std::min(y0, y1) - pad,
                                   std::max(x0, x1) + pad + 1, std::max(y0, y1) + pad + 1)
@@ -444,7 +453,9 @@ bool CDrawContext::drawTextCached(const char* text, double x, double y, double f
     if (!(width >= 0 && width < 1e6) || !(std::fabs(x) < 1e6) || !(std::fabs(y) < 1e6) ||
         !(fontHeight >= 0 && fontHeight < 1e4))
         return false;
-    const PixelBox clip = textSurface.bounds().intersect(clipForDrawing());
+    PixelBox clip;
+    if (!clipForDrawing(clip)) return false;
+    clip = textSurface.bounds().intersect(clip);
     if (clip.empty()) return true;  // nothing of it can show
     const int32_t pad = 2;
     const int32_t margin = static_cast<int32_t>(std::ceil(fontHeight)) + 1;

@@ -84,6 +84,8 @@ void drawScreen(CDrawContext& c, const State& s) {
     c.drawTextIn(aligned.c_str(), CRectangle(10, 320, 330, 334), kAlignCentre, true);
     c.drawTextIn(aligned.c_str(), CRectangle(10, 305, 330, 319), kAlignRight, false);
     c.drawTextAt(aligned.c_str(), CPosition(12.5, 25), s.counter % 2 == 0);
+    // A box given right to left: its clip has no area.
+    c.drawTextIn(aligned.c_str(), CRectangle(200, 285, 150, 300), kAlignLeft, true);
     c.resetClipArea();
     c.setPenColour(CRgbaColour(0, 0, 255, 127));
     c.setSmoothing(kDrawAntiAliased);
