@@ -1,11 +1,18 @@
-// Milliseconds per display pass into a 340 x 340 offscreen image (Windows,
-// run under Wine), three ways in one run:
-//   direct   the diagnostic screen drawn with the flat GDI+ calls alone
-//   toolkit  the same screen through the toolkit's offscreen draw context,
-//            one context call per drawing function the display pass calls
+// Milliseconds per display pass of a 340 x 340 screen (Windows, run under
+// Wine), several ways in one run:
+//   direct   the diagnostic screen drawn with the flat GDI+ calls alone into
+//            an offscreen image
+//   toolkit  the same screen through the toolkit's draw context, one
+//            context call per drawing function the display pass calls, on
+//            the frame window's back buffer as the editor paints it (its
+//            backdrop first), with the text cache; and on an offscreen
+//            image, without it
 //   pass     the effect's own display section through the shell's drawing
-//            functions, as the script view runs it; reported as absent
-//            while the effect has no display section
+//            functions, as the script view runs it, on the back buffer with
+//            and without the text cache, and on an offscreen image;
+//            reported as absent while the effect has no display section
+//   copy     the back buffer's whole image copied to a window, and the
+//            search for what changed since the last copy
 // One JSON line on standard output. Informational only.
 #include <windows.h>
 
@@ -24,6 +31,7 @@
 #include "shell/cvest.h"
 #include "shell/entry.h"
 #include "shell/vestclient.h"
+#include "vstgui/cbackbuffer.h"
 #include "tests/shell/playinghost.h"
 #include "vstgui/cdrawcontext.h"
 
@@ -150,7 +158,15 @@ void drawDirect(DirectSurface& s, const std::vector<Row>& screen) {
 
 // --- the toolkit's offscreen context ---
 
-void drawToolkit(VSTGUI::COffscreenContext& c, VSTGUI::CFontDesc& font,
+// The frame's backdrop, as the editor's frame paints it before its views.
+void backdrop(VSTGUI::CDrawContext& c) {
+    const VSTGUI::CRgbaColour black(0, 0, 0, 255);
+    c.setFillColour(black);
+    c.setPenColour(black);
+    c.drawRectangle(VSTGUI::CRectangle(0, 0, kSize, kSize), VSTGUI::kShapeFilledAndStroked);
+}
+
+void drawToolkit(VSTGUI::CDrawContext& c, VSTGUI::CFontDesc& font,
                  const std::vector<Row>& screen) {
     c.setTextFont(&font, static_cast<int32_t>(kFontSize), 0);
     for (const Row& row : screen) {
@@ -220,6 +236,24 @@ int main() {
         havePass = fx->test50.internalCount + fx->test50.internalResult > 0;
     }
 
+    // The editor's surface: the back buffer its frame window paints through,
+    // each pass started as a paint starts it.
+    VSTGUI::CBackBufferContext* buffer = VSTGUI::CBackBufferContext::make(
+        nullptr, nullptr, static_cast<int32_t>(kSize), static_cast<int32_t>(kSize));
+    VSTGUI::CBackBufferContext* uncached = VSTGUI::CBackBufferContext::make(
+        nullptr, nullptr, static_cast<int32_t>(kSize), static_cast<int32_t>(kSize));
+    if (!buffer || !uncached) {
+        std::fprintf(stderr, "display_bench: no back buffer\n");
+        return 1;
+    }
+    uncached->setTextCaching(false);
+    editor::FontCache bufferFonts, uncachedFonts;
+    HWND window = CreateWindowExW(0, L"STATIC", L"display_bench", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  static_cast<int>(kSize), static_cast<int>(kSize), nullptr,
+                                  nullptr, nullptr, nullptr);
+    HDC windowDc = window ? GetDC(window) : nullptr;
+    const VSTGUI::PixelBox whole(0, 0, static_cast<int32_t>(kSize), static_cast<int32_t>(kSize));
+
     auto timed = [](std::function<void()> pass) {
         return [pass]() {
             double start = bench::nowNs();
@@ -227,26 +261,50 @@ int main() {
             return bench::nowNs() - start;
         };
     };
+    auto bufferPass = [&](VSTGUI::CBackBufferContext* b, editor::FontCache* fonts) {
+        b->startPaint();
+        backdrop(*b);
+        displayPass(shell, b, fonts);
+    };
+    std::vector<const char*> names = {"direct_ms", "toolkit_offscreen_ms", "toolkit_ms",
+                                      "copy_ms", "compare_ms"};
     std::vector<std::function<double()>> candidates = {
         timed([&] { drawDirect(direct, screen); }),
         timed([&] { drawToolkit(offscreen, font, screen); }),
+        timed([&] {
+            buffer->startPaint();
+            backdrop(*buffer);
+            drawToolkit(*buffer, font, screen);
+        }),
+        timed([&] {
+            if (windowDc) buffer->copyTo(windowDc, whole);
+        }),
+        timed([&] { buffer->changedSinceCopy(whole); }),
     };
-    if (havePass) candidates.push_back(timed([&] { displayPass(shell, &passSurface, &passFonts); }));
-    for (auto& c : candidates) c();  // warm up: fonts and glyph caches
+    if (havePass) {
+        names.insert(names.end(), {"pass_offscreen_ms", "pass_uncached_ms", "pass_ms"});
+        candidates.push_back(timed([&] { displayPass(shell, &passSurface, &passFonts); }));
+        candidates.push_back(timed([&] { bufferPass(uncached, &uncachedFonts); }));
+        candidates.push_back(timed([&] { bufferPass(buffer, &bufferFonts); }));
+    }
+    for (auto& c : candidates) c();  // warm up: fonts, glyph and text caches
     std::vector<double> m = bench::interleavedMedians(candidates, rounds);
 
     bench::Record r;
-    r.text("figure", "display")
-        .text("where", "win64")
-        .number("direct_ms", m[0] / 1e6)
-        .number("toolkit_ms", m[1] / 1e6)
-        .number("toolkit_ratio", m[0] > 0 ? m[1] / m[0] : 0);
-    if (havePass)
-        r.number("pass_ms", m[2] / 1e6).number("pass_ratio", m[0] > 0 ? m[2] / m[0] : 0);
-    else
-        r.text("pass_ms", "absent");
-    r.number("rounds", rounds).text("time", bench::kTimeSource).print();
+    r.text("figure", "display").text("where", "win64");
+    for (size_t i = 0; i < names.size(); ++i) r.number(names[i], m[i] / 1e6);
+    if (!havePass) r.text("pass_ms", "absent");
+    r.number("text_cache_hits", static_cast<double>(buffer->cache().hits()))
+        .number("text_cache_misses", static_cast<double>(buffer->cache().misses()))
+        .number("text_cache_bytes", static_cast<double>(buffer->cache().bytesReserved()))
+        .number("rounds", rounds)
+        .text("time", bench::kTimeSource)
+        .print();
 
+    if (windowDc) ReleaseDC(window, windowDc);
+    if (window) DestroyWindow(window);
+    buffer->release();
+    uncached->release();
     if (e) {
         e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);

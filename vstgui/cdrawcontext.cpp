@@ -148,6 +148,11 @@ bool CFontDesc::operator==(const CFontDesc& other) const {
 
 // --- Drawing context ---
 
+void CDrawContext::attachTextCache(TextCache* cache, const PixelView& surface) {
+    textCache = cache && cache->valid() && surface.valid() ? cache : nullptr;
+    textSurface = textCache ? surface : PixelView();
+}
+
 void CDrawContext::setPenWidthIfChanged(double width) {
     if (width != lineWidth) setPenWidth(width);
 }

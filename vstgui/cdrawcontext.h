@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vstgui/cbaseobject.h"
+#include "vstgui/textcache.h"
 #include "vstgui/vstguitypes.h"
 
 // Platform handles stay opaque so that users of the toolkit need no
@@ -165,8 +166,20 @@ public:
     int32_t getLineStyle() const { return lineStyle; }
     int32_t getDrawMode() const { return drawMode; }
     const CPosition& getPenPosition() const { return penPosition; }
-    Gdiplus::GpGraphics* getGraphics() const { return graphics.handle; }
+    // The clip set last is handed to the back end here, before anything
+    // draws with the graphics.
+    Gdiplus::GpGraphics* getGraphics() const {
+        if (clipPending) const_cast<CDrawContext*>(this)->applyClip();
+        return graphics.handle;
+    }
     int32_t graphicsStatus() const { return graphics.lastStatus; }
+
+    // Texts (and short lines) are measured and drawn through the cache while
+    // one is attached to a surface whose memory the context draws into
+    // (neither owned; null detaches). Whatever is drawn looks the same with
+    // and without it.
+    void attachTextCache(TextCache* cache, const PixelView& surface);
+    TextCache* getTextCache() const { return textCache; }
 
     // Containers move both while they paint their children and put them
     // back before their paint returns.
@@ -195,8 +208,26 @@ protected:
     CPlatformObject<Gdiplus::GpPen> pen;
     CPlatformObject<Gdiplus::GpSolidFill> fillBrush;
     CPlatformObject<Gdiplus::GpSolidFill> fontBrush;
+    // The clip the back end draws with (none: the whole surface) and its
+    // text rendering setting (-1 until the context sets one); a text's
+    // pixels depend on both.
+    PixelBox platformClip;
+    bool platformClipSet = false;
+    bool platformClipKnown = true;  // false: set from a rectangle without area
+    // setClipArea only notes the clip; it reaches the back end when drawing
+    // needs it (a text drawn from the cache needs none).
+    bool clipPending = false;
+    CRectangle pendingClip;
+    void applyClip();
+    bool clipForDrawing(PixelBox& clip) const;
+    int32_t textHint = -1;
+    TextCache* textCache = nullptr;
+    PixelView textSurface;
 
 private:
+    double measureTextDirect(const char* text, bool& measured);
+    bool drawTextCached(const char* text, double x, double y, double fontHeight);
+    bool drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Set when the context took the window's device context itself and so
     // must give it back.
     bool ownsDeviceContext = false;

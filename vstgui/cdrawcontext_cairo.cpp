@@ -21,6 +21,9 @@
 
 namespace VSTGUI {
 
+// The clip reaches Cairo as soon as it is set, so nothing waits here.
+void CDrawContext::applyClip() { clipPending = false; }
+
 using namespace platform;
 
 bool swapMouseButtons = false;

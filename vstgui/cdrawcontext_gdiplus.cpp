@@ -1,7 +1,10 @@
 // The GDI+ back end of the drawing context and of font descriptions, and
 // the process-wide GDI+ lifetime. GUI thread.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -152,6 +155,9 @@ CDrawContext::~CDrawContext() {
 
 void CDrawContext::adoptGraphics(Gdiplus::GpGraphics* g, int32_t status) {
     graphics.handle = g;
+    platformClipSet = false;
+    clipPending = false;
+    textHint = -1;
     graphics.note(status);
     if (!g) return;
     graphics.note(GdipSetInterpolationMode(g, InterpolationModeLowQuality));
@@ -200,22 +206,116 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     device.offset(drawingOffset.x, drawingOffset.y);
     if (device == clipRect) return;
     clipRect = device;
-    if (graphics.handle)
-        graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
+    if (!graphics.handle) return;
+    pendingClip = device;
+    clipPending = true;
+}
+
+namespace {
+
+// Null for a rectangle without area: what GDI+ makes of one is not assumed.
+bool clipBox(const CRectangle& device, PixelBox& box) {
+    const INT x = toInt(device.left), y = toInt(device.top);
+    const INT w = toInt(device.width()), h = toInt(device.height());
+    box = w > 0 && h > 0 ? PixelBox(x, y, x + w, y + h) : PixelBox();
+    return w > 0 && h > 0;
+}
+
+}  // namespace
+
+void CDrawContext::applyClip() {
+    if (!clipPending || !graphics.handle) return;
+    clipPending = false;
+    const CRectangle& device = pendingClip;
+    if (graphics.note(GdipSetClipRectI(graphics.handle, toInt(device.left), toInt(device.top),
                                        toInt(device.width()), toInt(device.height()),
-                                       CombineModeReplace));
+                                       CombineModeReplace))) {
+        platformClipSet = true;
+        platformClipKnown = clipBox(device, platformClip);
+    } else {
+        // The back end's clip is not known any more: texts are drawn
+        // without the cache from now on.
+        platformClip = PixelBox();
+        platformClipSet = false;
+        textHint = -2;
+    }
+}
+
+// The clip the back end draws with once the pending one is applied; the
+// whole (unbounded) surface when none was ever set. False when it is not
+// known (a clip without area): the caller then draws without the cache.
+bool CDrawContext::clipForDrawing(PixelBox& clip) const {
+    if (clipPending) return clipBox(pendingClip, clip);
+    if (platformClipSet) {
+        clip = platformClip;
+        return platformClipKnown;
+    }
+    if (textHint == -2) return false;
+    clip = PixelBox(INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2);
+    return true;
 }
 
 void CDrawContext::drawLineTo(const CPosition& p) {
     CPosition to(p.x + drawingOffset.x, p.y + drawingOffset.y);
-    if (graphics.handle && pen.handle)
-        graphics.note(GdipDrawLineI(graphics.handle, pen.handle, toInt(penPosition.x),
-                                    toInt(penPosition.y), toInt(to.x), toInt(to.y)));
+    if (graphics.handle && pen.handle) {
+        const INT x0 = toInt(penPosition.x), y0 = toInt(penPosition.y);
+        const INT x1 = toInt(to.x), y1 = toInt(to.y);
+        if (!(textCache && textHint >= 0 && drawLineCached(x0, y0, x1, y1))) {
+            applyClip();
+            graphics.note(GdipDrawLineI(graphics.handle, pen.handle, x0, y0, x1, y1));
+        }
+    }
     penPosition = to;
+}
+
+// Horizontal and vertical lines of some length (a border, a rule) are kept
+// as stamps like texts: under a key text that spells out the line and its
+// pen, with the pen's colour, the smoothing and the clip. A box holding the
+// line with a pen's width and two pixels to spare; a margin of four pixels
+// watched the first time. Pixels, short and slanted lines (plots) are
+// drawn: they would only crowd the texts out of the cache.
+bool CDrawContext::drawLineCached(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (!(lineWidth >= 0 && lineWidth <= 64)) return false;
+    if ((x0 != x1 && y0 != y1) || std::abs(int64_t(x1) - x0) + std::abs(int64_t(y1) - y0) < 16)
+        return false;
+    PixelBox clip;
+    if (!clipForDrawing(clip)) return false;
+    clip = textSurface.bounds().intersect(clip);
+    const int32_t pad = static_cast<int32_t>(std::ceil(lineWidth)) + 2;
+    const PixelBox box = PixelBox(std::min(x0, x1) - pad, std::min(y0, y1) - pad,
+                                  std::max(x0, x1) + pad + 1, std::max(y0, y1) + pad + 1)
+                             .intersect(clip);
+    // Long slanted lines would take most of the cache; they are drawn.
+    if (box.empty() || int64_t(box.width()) * box.height() > 16384) return false;
+    char spelled[160];
+    std::snprintf(spelled, sizeof spelled, "line %d %d %d %d %.17g %d", int(x0), int(y0), int(x1),
+                  int(y1), lineWidth, int(lineStyle));
+    TextStampKey key;
+    key.text = spelled;
+    key.font = TextFontKey{"", 0, 0};
+    key.colour = lineColour.argb();
+    key.hint = -50;  // no text is drawn with it
+    key.smoothing = drawMode;
+    key.clip = clip;
+    GdiFlush();
+    if (textCache->applyStamp(key, box, textSurface)) return true;
+    const PixelBox area =
+        PixelBox(box.left - 4, box.top - 4, box.right + 4, box.bottom + 4).intersect(clip);
+    applyClip();
+    if (textHint < 0) return false;
+    const bool watched = textCache->beginStamp(area, textSurface);
+    graphics.note(GdipDrawLineI(graphics.handle, pen.handle, x0, y0, x1, y1));
+    if (watched) {
+        GdipFlush(graphics.handle, FlushIntentionSync);
+        GdiFlush();
+        textCache->keepStamp(key, box, textSurface);
+    }
+    return true;
 }
 
 void CDrawContext::drawPolygonPoints(const CPosition* points, int32_t count, CShapeStyle style,
                                      bool closed) {
+    applyClip();
     if (!graphics.handle || !points || count <= 0) return;
     enum { kFixedPoints = 30 };
     GpPointF fixed[kFixedPoints];
@@ -247,6 +347,7 @@ void CDrawContext::drawRectangle(const CRectangle& rect, CShapeStyle style) {
 }
 
 void CDrawContext::drawRectangleAt(const CRectangle& r, CShapeStyle style) {
+    applyClip();
     REAL x = static_cast<REAL>(std::fmin(r.left, r.right));
     REAL y = static_cast<REAL>(std::fmin(r.top, r.bottom));
     REAL w = static_cast<REAL>(std::fabs(r.right - r.left));
@@ -258,6 +359,7 @@ void CDrawContext::drawRectangleAt(const CRectangle& r, CShapeStyle style) {
 }
 
 void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
+    applyClip();
     if (!graphics.handle) return;
     double l = rect.left + drawingOffset.x, r = rect.right + drawingOffset.x;
     double t = rect.top + drawingOffset.y, b = rect.bottom + drawingOffset.y;
@@ -271,6 +373,7 @@ void CDrawContext::drawEllipseIn(const CRectangle& rect, CShapeStyle style) {
 
 void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float endAngle,
                              CShapeStyle style) {
+    applyClip();
     if (!graphics.handle) return;
     if (endAngle < startAngle) endAngle += 360.0f;
     float sweep = std::fabs(endAngle - startAngle);
@@ -288,8 +391,8 @@ void CDrawContext::drawArcIn(const CRectangle& rect, float startAngle, float end
     GdipDeletePath(path);
 }
 
-double CDrawContext::measureText(const char* text) {
-    if (!text || !font || !graphics.handle) return -1;
+double CDrawContext::measureTextDirect(const char* text, bool& measured) {
+    measured = false;
     GpFont* platformFont = font->platformFont();
     if (!platformFont) return 0;
     std::wstring wide = widen(text);
@@ -297,24 +400,106 @@ double CDrawContext::measureText(const char* text) {
     if (!graphics.note(GdipMeasureString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
                                          platformFont, &layout, nullptr, &box, nullptr, nullptr)))
         return 0;
+    measured = true;
     return box.Width;
+}
+
+double CDrawContext::measureText(const char* text) {
+    if (!text || !font || !graphics.handle) return -1;
+    if (!font->platformFont()) return 0;
+    // The width depends on the text rendering setting in force, so it is
+    // part of the key.
+    const TextFontKey key{font->getFaceName(), font->getSize(), font->getStyle()};
+    double width = 0;
+    if (textCache && textHint >= 0 && textCache->findWidth(text, key, textHint, width)) return width;
+    bool measured = false;
+    width = measureTextDirect(text, measured);
+    if (measured && textCache && textHint >= 0) textCache->keepWidth(text, key, textHint, width);
+    return width;
 }
 
 void CDrawContext::drawTextAt(const char* text, const CPosition& p, bool antialias) {
     if (!text || !font || !graphics.handle || !fontBrush.handle) return;
     GpFont* platformFont = font->platformFont();
     if (!platformFont) return;
-    graphics.note(GdipSetTextRenderingHint(graphics.handle, antialias
-                                                                ? TextRenderingHintClearTypeGridFit
-                                                                : TextRenderingHintSystemDefault));
+    const int32_t hint = antialias ? TextRenderingHintClearTypeGridFit : TextRenderingHintSystemDefault;
+    if (hint != textHint || !textCache) {
+        const bool set = graphics.note(
+            GdipSetTextRenderingHint(graphics.handle, static_cast<TextRenderingHint>(hint)));
+        if (textHint != -2) textHint = set ? hint : -2;
+    }
+    // The line height of a font on this surface is kept beside the widths,
+    // under a rendering setting no text is measured with.
+    const TextFontKey fontKey{font->getFaceName(), font->getSize(), font->getStyle()};
+    const int32_t kLineHeightKey = -100;
+    const bool cacheHeight = textCache && textHint >= 0;
+    double knownHeight = 0;
     REAL dpi = 96, fontHeight = 0;
-    graphics.note(GdipGetDpiY(graphics.handle, &dpi));
-    graphics.note(GdipGetFontHeightGivenDPI(platformFont, dpi, &fontHeight));
+    if (cacheHeight && textCache->findWidth("", fontKey, kLineHeightKey, knownHeight)) {
+        fontHeight = static_cast<REAL>(knownHeight);
+    } else {
+        graphics.note(GdipGetDpiY(graphics.handle, &dpi));
+        if (graphics.note(GdipGetFontHeightGivenDPI(platformFont, dpi, &fontHeight)) && cacheHeight)
+            textCache->keepWidth("", fontKey, kLineHeightKey, fontHeight);
+    }
+    const double x = p.x + drawingOffset.x, y = p.y + drawingOffset.y + 1 - fontHeight;
+    if (textCache && textHint >= 0 && drawTextCached(text, x, y, fontHeight)) return;
+    applyClip();
     std::wstring wide = widen(text);
-    RectF layout(static_cast<REAL>(p.x + drawingOffset.x),
-                 static_cast<REAL>(p.y + drawingOffset.y + 1 - fontHeight), 0, 0);
+    RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
     graphics.note(GdipDrawString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
                                  platformFont, &layout, nullptr, fontBrush.handle));
+}
+
+// The text's box is its measured extent with two pixels to spare, within
+// the clip; the first time a text is drawn there, a margin of a line's
+// height around the box is watched as well, and the stamp is kept only if
+// drawing left the margin alone.
+bool CDrawContext::drawTextCached(const char* text, double x, double y, double fontHeight) {
+    const double width = measureText(text);
+    if (!(width >= 0 && width < 1e6) || !(std::fabs(x) < 1e6) || !(std::fabs(y) < 1e6) ||
+        !(fontHeight >= 0 && fontHeight < 1e4))
+        return false;
+    PixelBox clip;
+    if (!clipForDrawing(clip)) return false;
+    clip = textSurface.bounds().intersect(clip);
+    if (clip.empty()) return true;  // nothing of it can show
+    const int32_t pad = 2;
+    const int32_t margin = static_cast<int32_t>(std::ceil(fontHeight)) + 1;
+    const PixelBox box = PixelBox(static_cast<int32_t>(std::floor(x)) - pad,
+                                  static_cast<int32_t>(std::floor(y)) - pad,
+                                  static_cast<int32_t>(std::ceil(x + width)) + pad,
+                                  static_cast<int32_t>(std::ceil(y + fontHeight)) + pad)
+                             .intersect(clip);
+    if (box.empty()) return false;
+    TextStampKey key;
+    key.text = text;
+    key.font = TextFontKey{font->getFaceName(), font->getSize(), font->getStyle()};
+    key.colour = fontColour.argb();
+    key.hint = textHint;
+    key.smoothing = drawMode;
+    key.x = x;
+    key.y = y;
+    key.clip = clip;
+    // GDI may still hold drawing that has not reached the memory.
+    GdiFlush();
+    if (textCache->applyStamp(key, box, textSurface)) return true;
+    const PixelBox area = PixelBox(box.left - margin, box.top - margin, box.right + margin,
+                                   box.bottom + margin)
+                              .intersect(clip);
+    applyClip();
+    if (textHint < 0) return false;  // the clip could not be set
+    const bool watched = textCache->beginStamp(area, textSurface);
+    std::wstring wide = widen(text);
+    RectF layout(static_cast<REAL>(x), static_cast<REAL>(y), 0, 0);
+    graphics.note(GdipDrawString(graphics.handle, wide.c_str(), static_cast<INT>(wide.size()),
+                                 font->platformFont(), &layout, nullptr, fontBrush.handle));
+    if (watched) {
+        GdipFlush(graphics.handle, FlushIntentionSync);
+        GdiFlush();
+        textCache->keepStamp(key, box, textSurface);
+    }
+    return true;
 }
 
 bool CDrawContext::mousePosition(CPosition& p) const {

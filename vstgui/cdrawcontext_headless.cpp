@@ -53,6 +53,8 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     clipRect.offset(drawingOffset.x, drawingOffset.y);
 }
 
+void CDrawContext::applyClip() { clipPending = false; }
+
 void CDrawContext::drawLineTo(const CPosition& p) {
     penPosition = CPosition(p.x + drawingOffset.x, p.y + drawingOffset.y);
 }

@@ -15,6 +15,7 @@ struct HWND__;
 
 namespace VSTGUI {
 
+class CBackBufferContext;
 class CDrawContext;
 class CDropTarget;
 
@@ -166,6 +167,10 @@ protected:
     // Held while registered with OLE.
     CDropTarget* dropTarget = nullptr;
     COffscreenContext* backBuffer = nullptr;
+    // What the window is painted through where frameBackBuffer gives
+    // nothing (cframewindow.cpp); made at the first paint, dropped with the
+    // window or a change of its size.
+    CBackBufferContext* windowBuffer = nullptr;
     // A leave notification has been asked for and not yet delivered.
     bool mouseTracking = false;
     // The cursor current at the first setCursorShape.

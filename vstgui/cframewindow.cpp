@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/module.h"
+#include "vstgui/cbackbuffer.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/cframe.h"
@@ -131,6 +132,8 @@ struct CFrameWindow {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT handle(CFrame* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void paint(CFrame* frame, HWND window);
+    // The frame's window buffer, made on first use; null without memory.
+    static CDrawContext* windowBuffer(CFrame* frame, HWND window);
 };
 
 void CFrame::createWindow() {
@@ -201,6 +204,10 @@ void CFrame::destroyWindow() {
             }
         }
     }
+    // After the window: its thread may be painting into the buffer until
+    // the window is gone.
+    if (windowBuffer) windowBuffer->release();
+    windowBuffer = nullptr;
     if (windowCounted) {
         windowCounted = false;
         wchar_t name[64];
@@ -274,6 +281,7 @@ void CFrame::invalidateArea(const CRectangle& rect) {
     if (!visible || !window) return;
     RECT r = {platform::toInt(rect.left), platform::toInt(rect.top), platform::toInt(rect.right),
               platform::toInt(rect.bottom)};
+    if (windowBuffer) windowBuffer->noteInvalidation(window, PixelBox(r.left, r.top, r.right, r.bottom));
     InvalidateRect(window, &r, TRUE);
 }
 
@@ -347,6 +355,8 @@ bool CFrame::resizeFrame(double width, double height) {
                          boundsRect.top + height);
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
+    if (windowBuffer) windowBuffer->release();
+    windowBuffer = nullptr;
 
     if (window) {
         const int frameBorder = 2 * GetSystemMetrics(SM_CYDLGFRAME);
@@ -399,19 +409,49 @@ void CFrameWindow::paint(CFrame* frame, HWND window) {
         // Whatever the views do, the paint is ended and the region freed, or
         // the window would ask to be painted forever.
         try {
-            if (!target) target = new CDrawContext(frame, dc, window);
-            frame->paintArea(target, update);
-            if (backBuffer) {
-                CDrawContext screen(frame, dc, window);
-                backBuffer->getBitmap()->drawBitmap(&screen, update,
-                                                    CPosition(update.left, update.top));
+            if (!target) target = windowBuffer(frame, window);
+            if (target && target == frame->windowBuffer) {
+                // The views paint the image as they would the window; the
+                // window then gets what differs from its last copy, and all
+                // of what it lost meanwhile.
+                CBackBufferContext* buffer = frame->windowBuffer;
+                buffer->startPaint();
+                frame->paintArea(buffer, update);
+                const PixelBox area(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+                                    ps.rcPaint.bottom);
+                const PixelBox lost = buffer->takeOutsideDamage(region).intersect(area);
+                const PixelBox changed = buffer->changedSinceCopy(area);
+                buffer->copyTo(dc, lost);
+                buffer->copyTo(dc, changed);
+            } else {
+                if (!target) target = new CDrawContext(frame, dc, window);
+                frame->paintArea(target, update);
+                if (backBuffer) {
+                    CDrawContext screen(frame, dc, window);
+                    backBuffer->getBitmap()->drawBitmap(&screen, update,
+                                                        CPosition(update.left, update.top));
+                }
             }
         } catch (...) {
         }
-        if (!backBuffer && target) target->release();
+        if (!backBuffer && target && target != frame->windowBuffer) target->release();
         EndPaint(window, &ps);
     }
     DeleteObject(region);
+}
+
+CDrawContext* CFrameWindow::windowBuffer(CFrame* frame, HWND window) {
+    const int32_t width = platform::toInt(frame->boundsRect.width());
+    const int32_t height = platform::toInt(frame->boundsRect.height());
+    // However the frame's size changed, the image follows it.
+    if (frame->windowBuffer &&
+        (frame->windowBuffer->getWidth() != width || frame->windowBuffer->getHeight() != height)) {
+        frame->windowBuffer->release();
+        frame->windowBuffer = nullptr;
+    }
+    if (!frame->windowBuffer)
+        frame->windowBuffer = CBackBufferContext::make(frame, window, width, height);
+    return frame->windowBuffer;
 }
 
 // The system calls this on the window's thread for every message, also

@@ -2,7 +2,8 @@
 // instance allocate and free nothing, in both precisions, at any block
 // size, with the platform's clocks and with a clock that crosses seconds so
 // that every rate window closes and the sample-rate test starts and ends.
-// Nor does a display pass once the first one has created the font slot.
+// Nor does a display pass once the first one has created the font slot,
+// nor the editor's text cache once it holds the pass's texts.
 //
 // A program of its own, because outside the sanitizers it counts by
 // replacing the global allocation functions.
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "shell/entry.h"
 #include "tests/shell/playinghost.h"
 #include "shell/vestclient.h"
+#include "vstgui/textcache.h"
 
 namespace {
 
@@ -169,6 +172,59 @@ TEST(DisplayHeap, PassesAfterTheFirstAllocateAndFreeNothing) {
     EXPECT_EQ(allocations.load() - allocationsBefore, 0);
     EXPECT_EQ(frees.load() - freesBefore, 0);
     EXPECT_GT(in.fx->test50.internalResult, 0.0);  // the windows did close
+}
+
+// What a pass asks of the text cache once it is warm: every piece's width,
+// and its stamp applied over the backdrop; also when the cache starts over
+// because it is full, and when a changed text takes a new stamp.
+TEST(DisplayHeap, TheWarmTextCacheAllocatesAndFreesNothing) {
+    using VSTGUI::PixelBox;
+    VSTGUI::TextCache cache(48 << 10, 16 << 10, 64);
+    ASSERT_TRUE(cache.valid());
+    const int32_t width = 340, height = 40, stride = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> bytes(size_t(stride) * size_t(height), 0);
+    VSTGUI::PixelView surface;
+    surface.bits = bytes.data();
+    surface.stride = stride;
+    surface.width = width;
+    surface.height = height;
+    surface.bytesPerPixel = 3;
+    const char* texts[] = {"test40: target value ", "48000.00", "ext ", " int ", "mouse track: x"};
+    const VSTGUI::TextFontKey font{"Courier New", 11, 0};
+    auto pass = [&](int round) {
+        int32_t x = 10;
+        for (const char* text : texts) {
+            double w = 0;
+            if (!cache.findWidth(text, font, 5, w)) {
+                w = 7.0 * double(std::strlen(text));
+                cache.keepWidth(text, font, 5, w);
+            }
+            VSTGUI::TextStampKey key;
+            key.text = text;
+            key.font = font;
+            key.colour = 0xff00ff00u + uint32_t(round / 50 % 2);
+            key.x = x;
+            key.y = 10;
+            key.clip = surface.bounds();
+            const PixelBox box(x - 2, 8, x + int32_t(w) + 2, 25);
+            std::memset(bytes.data(), 0, bytes.size());
+            if (!cache.applyStamp(key, box, surface) &&
+                cache.beginStamp(PixelBox(box.left - 4, 4, box.right + 4, 29), surface)) {
+                for (int32_t y = 10; y < 22; ++y) bytes[size_t(y * stride + (x + 1) * 3)] = 200;
+                cache.keepStamp(key, box, surface);
+            }
+            x += int32_t(w);
+        }
+    };
+    pass(0);
+    pass(1);
+    const long allocationsBefore = allocations.load();
+    const long freesBefore = frees.load();
+    for (int round = 0; round < 200; ++round) pass(round);
+    EXPECT_EQ(allocations.load() - allocationsBefore, 0);
+    EXPECT_EQ(frees.load() - freesBefore, 0);
+    EXPECT_GT(cache.hits(), 100u);
+    EXPECT_GT(cache.restarts(), 0u);  // the small arena filled up meanwhile
 }
 
 // The counting itself works: an allocation made here shows up.
