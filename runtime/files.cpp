@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelvrix.h"
+#include "shell/floatrange.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
     size_t k = static_cast<size_t>(record.position);
     if (record.mode == CKelvrixFileRecord::kWriting) {
         if (record.values.size() < k + 1) record.values.resize(k + 1, 0.0f);
-        record.values[k] = static_cast<float>(variable);
+        // Beyond the float range the value saturates; in range the bytes are
+        // those of a plain conversion.
+        record.values[k] = saturatedFloat(variable);
         record.position += 1;
     } else if (record.mode == CKelvrixFileRecord::kReading) {
         if (k < record.values.size()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "floatrange.h"
 #include "vsttext.h"
 
 namespace {
@@ -163,8 +164,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             close();
             return 0;
         case effSetProgram:
-            // The Part compares only against the upper bound; a negative
-            // program number is as invalid as one past the end.
+            // Program numbers run from 0 to numPrograms - 1; a negative one
+            // is as invalid as one past the end, and neither may select.
             if (value >= 0 && value < numPrograms) setProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
@@ -484,7 +485,8 @@ void AudioEffect::Hz2string(float samples, char* text, int32_t maxLen) {
 }
 
 void AudioEffect::ms2string(float samples, char* text, int32_t maxLen) {
-    float2string(static_cast<float>(samples * 1000.0 / getSampleRate()), text, maxLen);
+    // A tiny sample rate puts the quotient beyond the float range.
+    float2string(saturatedFloat(samples * 1000.0 / getSampleRate()), text, maxLen);
 }
 
 // --- AudioEffectX ----------------------------------------------------------

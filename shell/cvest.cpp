@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "floatrange.h"
+
 CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCallback host,
                      int32_t numPrograms, int32_t numParams) {
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
@@ -76,10 +78,7 @@ void CVeST::setParameter(int32_t index, float value) {
 // of its sign.
 float CVeST::getParameter(int32_t index) {
     if (!callbacks.getParameter || !validParameter(index)) return 0.0f;
-    const double value = callbacks.getParameter(this, index);
-    if (std::isnan(value)) return 0.0f;
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+    return saturatedFloat(callbacks.getParameter(this, index));
 }
 
 void CVeST::setProgramName(char* name) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "probe.h"
 #include "scripts.h"
@@ -91,6 +92,37 @@ struct DamagedCase {
     int32_t length;
     bool nullPointer;
 };
+
+// A slider beyond the float range (a host or script can put one there) is
+// saved as the largest float of its sign, NaN as 0; values in range keep the
+// bytes of a plain conversion.
+TEST(StateChunk, ValuesBeyondTheFloatRangeSaturate) {
+    LoggedEffect e;
+    numberSliders(e);
+    const float largest = std::numeric_limits<float>::max();
+    const struct {
+        int slider;
+        double value;
+        float saved;
+    } cases[] = {
+        {1, 1e39, largest},
+        {2, -1e39, -largest},
+        {3, 1e300, largest},
+        {4, std::numeric_limits<double>::quiet_NaN(), 0.0f},
+        {5, 3.4028234663852886e38, largest},  // exactly the largest float
+        {6, 0.1, 0.1f},
+        {7, -1e-50, -0.0f},
+    };
+    for (const auto& c : cases) e.sliderValues[c.slider] = c.value;
+    void* data = nullptr;
+    ASSERT_EQ(e.saveState(&data), 260);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (const auto& c : cases) {
+        float saved = singleAt(bytes + 4 * c.slider);
+        EXPECT_EQ(single(saved), single(c.saved)) << c.value;
+    }
+    EXPECT_EQ(singleAt(bytes + 4 * 8), 8.25f);
+}
 
 TEST(StateChunk, DamagedChunksChangeNothingAndAnswerTheirLength) {
     Bytes badMarker = chunkOf({-999.0f, 7, 7, 7});
