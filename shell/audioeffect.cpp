@@ -7,6 +7,7 @@
 #include <new>
 
 #include "floatrange.h"
+#include "liverecords.h"
 #include "vsttext.h"
 
 namespace {
@@ -58,9 +59,12 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
     cEffect.version = 1;
     cEffect.processReplacing = &AudioEffect::processReplacingEffect;
     cEffect.processDoubleReplacing = &AudioEffect::processDoubleReplacingEffect;
+    // A full table leaves the record dead: every entry then answers 0.
+    live_records::add(&cEffect, this);
 }
 
 AudioEffect::~AudioEffect() {
+    live_records::remove(&cEffect);
     delete editor;
     editor = nullptr;
 }
@@ -77,34 +81,39 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
 
 // --- entry functions -------------------------------------------------------
 
-AudioEffect* AudioEffect::fromRecord(AEffect* e) {
-    if (!e || e->magic != kEffectMagic) return nullptr;
-    return static_cast<AudioEffect*>(e->object);
-}
+AudioEffect* AudioEffect::fromRecord(AEffect* e) { return live_records::find(e); }
 
+// Control thread for effClose, whatever thread the host uses for the rest.
+// The record is looked up among the live ones without reading it: after
+// effClose it is freed memory, and every call through it answers 0.
 intptr_t VST_CALL AudioEffect::dispatchEffect(AEffect* e, int32_t opcode, int32_t index,
                                               intptr_t value, void* ptr, float opt) {
-    AudioEffect* effect = fromRecord(e);
+    live_records::Hold hold(e);
+    AudioEffect* effect = hold.object();
     if (!effect) return 0;
     try {
         if (opcode == effClose) {
+            // From here on no new call reaches the effect; it is deleted as
+            // the last call inside it returns (normally this one).
+            if (!hold.close()) return 0;
             effect->dispatcher(opcode, index, value, ptr, opt);
-            delete effect;
             return 1;
         }
         return effect->dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
-        return 0;
+        return opcode == effClose ? 1 : 0;
     }
 }
 
 namespace {
 
-// Runs one operation on the effect behind a record, answering the fallback
-// when the record is not ours or the operation throws.
+// Runs one operation on the effect behind a live record, answering the
+// fallback when the record is not ours (or no longer live) or the operation
+// throws. Any thread: the lookup neither locks nor allocates.
 template <typename R, typename Call>
 R guarded(AEffect* e, R fallback, Call call) {
-    if (AudioEffect* effect = AudioEffect::fromRecord(e)) {
+    live_records::Hold hold(e);
+    if (AudioEffect* effect = hold.object()) {
         try {
             return call(*effect);
         } catch (...) {

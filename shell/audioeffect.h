@@ -72,7 +72,8 @@ public:
     void setEditor(AEffEditor* newEditor);
 
     // Static entry functions stored in the record. Each finds the effect
-    // through the record's object field and lets no exception escape.
+    // among the live records (liverecords.h), never through the record
+    // itself, and lets no exception escape. After effClose they answer 0.
     static intptr_t VST_CALL dispatchEffect(AEffect* e, int32_t opcode, int32_t index,
                                             intptr_t value, void* ptr, float opt);
     static void VST_CALL processEffect(AEffect* e, float** inputs, float** outputs,
@@ -84,7 +85,8 @@ public:
     static void VST_CALL setParameterEffect(AEffect* e, int32_t index, float value);
     static float VST_CALL getParameterEffect(AEffect* e, int32_t index);
 
-    // The object behind a record handed out by this library, or null.
+    // The object behind a live record handed out by this library, or null
+    // (also for a record closed already); does not read the record.
     static AudioEffect* fromRecord(AEffect* e);
 
 protected:

@@ -12,7 +12,16 @@ CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCa
                      int32_t numPrograms, int32_t numParams) {
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     CVeST* shell = new (std::nothrow) CVeST(client, callbacks, host, numPrograms, numParams);
-    if (shell && shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
+    if (!shell) return nullptr;
+    if (!fromRecord(shell->getAeffect())) {
+        // Not among the live records (the table is full): its entries would
+        // answer nothing, so the host gets no effect at all. The client is
+        // the caller's to free.
+        shell->callbacks.onDestroy = nullptr;
+        delete shell;
+        return nullptr;
+    }
+    if (shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
     return shell;
 }
 
