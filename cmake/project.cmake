@@ -7,6 +7,16 @@ if(VELMARCH_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VELMARCH_TSAN)
+    if(VELMARCH_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer")
+    endif()
+    # Applied globally so GoogleTest's threads are seen too. Only the
+    # portable core's test programs are meant to be built this way.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
     # Every machine that runs a host today has SSE2; x87 extended precision
     # would make the two builds round differently (and runs slowly under

@@ -59,9 +59,9 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
     cEffect.version = 1;
     cEffect.processReplacing = &AudioEffect::processReplacingEffect;
     cEffect.processDoubleReplacing = &AudioEffect::processDoubleReplacingEffect;
-    // A full table leaves the record dead: every entry then answers 0.
-    live_records::add(&cEffect, this);
 }
+
+bool AudioEffect::publish() { return live_records::add(&cEffect, this); }
 
 AudioEffect::~AudioEffect() {
     live_records::remove(&cEffect);

@@ -67,6 +67,13 @@ public:
     virtual bool isInputConnected(int32_t input);
     virtual bool isOutputConnected(int32_t output);
 
+    // Not virtual: makes the record reachable through its entry functions,
+    // as the last step of building the whole effect (a stale record at the
+    // same address must never reach a half-built object). False when the
+    // table of live records is full; the entries then answer nothing.
+    // Control thread, once.
+    bool publish();
+
     // Not virtual: stores the editor (owned from now on) and keeps the
     // has-editor flag in step with it.
     void setEditor(AEffEditor* newEditor);

@@ -13,7 +13,8 @@ CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCa
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     CVeST* shell = new (std::nothrow) CVeST(client, callbacks, host, numPrograms, numParams);
     if (!shell) return nullptr;
-    if (!fromRecord(shell->getAeffect())) {
+    if (shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
+    if (!shell->publish()) {
         // Not among the live records (the table is full): its entries would
         // answer nothing, so the host gets no effect at all. The client is
         // the caller's to free.
@@ -21,7 +22,6 @@ CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCa
         delete shell;
         return nullptr;
     }
-    if (shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
     return shell;
 }
 
