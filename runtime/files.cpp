@@ -27,14 +27,19 @@ float getSingle(const unsigned char* from) {
 
 }  // namespace
 
-void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
+namespace {
+
+// Reads the variable only while writing and stores it only when a value was
+// read, so a slider another thread counts in is not written back by a save.
+template <typename Variable>
+void moveValue(CKelvrixFileRecord& record, Variable& variable) {
     if (record.position < 0) return;
     size_t k = static_cast<size_t>(record.position);
     if (record.mode == CKelvrixFileRecord::kWriting) {
         if (record.values.size() < k + 1) record.values.resize(k + 1, 0.0f);
         // Beyond the float range the value saturates; in range the bytes are
         // those of a plain conversion.
-        record.values[k] = saturatedFloat(variable);
+        record.values[k] = saturatedFloat(static_cast<double>(variable));
         record.position += 1;
     } else if (record.mode == CKelvrixFileRecord::kReading) {
         if (k < record.values.size()) {
@@ -42,6 +47,16 @@ void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
             record.position += 1;
         }
     }
+}
+
+}  // namespace
+
+void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
+    moveValue(record, variable);
+}
+
+void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, Relaxed<double>& variable) {
+    moveValue(record, variable);
 }
 
 void CKelvrixFiles::resetRecord(CKelvrixFileRecord& record) {

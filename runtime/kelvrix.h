@@ -4,7 +4,9 @@
 //
 // Threads: the sample, block and slider sections run on the host's audio and
 // parameter threads, the display and idle operations on the editor's window
-// thread. Nothing here locks; shared members are single doubles or int32s.
+// thread. Nothing the audio path reaches locks; members more than one of
+// these threads touch are Relaxed (relaxed.h). Saves and restores of the
+// state hold a lock of their own.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "kelvrixnumbers.h"
+#include "relaxed.h"
 
 class CVeST;
 struct BitmapSlot;
@@ -55,7 +58,8 @@ public:
     virtual void doSlider() {}
 
     // Indexed by slider number; fixed size so the audio path never allocates.
-    std::array<double, kSliderCount> sliderValues{};
+    // Audio, parameter, state and editor threads all read and write them.
+    std::array<Relaxed<double>, kSliderCount> sliderValues{};
 
 protected:
     CKelvrixSliders() = default;
@@ -163,6 +167,7 @@ public:
     // the position while writing, read from it while reading (when one is
     // left), nothing otherwise.
     static void fileVar(CKelvrixFileRecord& record, double& variable);
+    static void fileVar(CKelvrixFileRecord& record, Relaxed<double>& variable);
     // Writes a named write record out to its file (one byte per value), then
     // empties the record; its mode stays for the caller to set.
     static void resetRecord(CKelvrixFileRecord& record);
@@ -227,7 +232,9 @@ public:
     std::map<int32_t, BitmapSlot*> images;
     double gfxX = 0.0;
     double gfxY = 0.0;
-    double frameRate = 0.0;  // timed redraws per second; 0 or less: none
+    // Timed redraws per second; 0 or less: none. Set on resume (control
+    // thread) and by mouse activity, read by the editor's idle.
+    Relaxed<double> frameRate = 0.0;
 
 protected:
     CKelvrixGraphics() = default;
