@@ -127,6 +127,7 @@ R guarded(AEffect* e, R fallback, Call call) {
 void VST_CALL AudioEffect::processEffect(AEffect* e, float** inputs, float** outputs,
                                          int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.process(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -135,6 +136,7 @@ void VST_CALL AudioEffect::processEffect(AEffect* e, float** inputs, float** out
 void VST_CALL AudioEffect::processReplacingEffect(AEffect* e, float** inputs, float** outputs,
                                                   int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.processReplacing(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -143,6 +145,7 @@ void VST_CALL AudioEffect::processReplacingEffect(AEffect* e, float** inputs, fl
 void VST_CALL AudioEffect::processDoubleReplacingEffect(AEffect* e, double** inputs,
                                                         double** outputs, int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.processDoubleReplacing(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -161,10 +164,47 @@ float VST_CALL AudioEffect::getParameterEffect(AEffect* e, int32_t index) {
 
 // --- dispatcher ------------------------------------------------------------
 
+// The opcodes whose thread the contract names (threadcheck.h). A call on
+// another thread, or at another time, still goes ahead.
+void AudioEffect::checkThread(int32_t opcode) {
+    switch (opcode) {
+        case effEditIdle:
+            threads.onEditorThread("effEditIdle");
+            return;
+        case effEditClose:
+            threads.onEditorThread("effEditClose");
+            return;
+        case effOpen:
+            threads.notWhileProcessing("effOpen");
+            return;
+        case effClose:
+            threads.notWhileProcessing("effClose");
+            return;
+        case effMainsChanged:
+            threads.notWhileProcessing("effMainsChanged");
+            return;
+        case effSetSampleRate:
+            threads.notWhileProcessing("effSetSampleRate");
+            return;
+        case effSetBlockSize:
+            threads.notWhileProcessing("effSetBlockSize");
+            return;
+        case effGetChunk:
+            threads.notInsideProcess("effGetChunk");
+            return;
+        case effSetChunk:
+            threads.notInsideProcess("effSetChunk");
+            return;
+        default:
+            return;
+    }
+}
+
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt) {
     // Every text opcode writes to or reads from the host's buffer.
     if (isTextOpcode(opcode) && !ptr) return 0;
+    checkThread(opcode);
     switch (opcode) {
         case effOpen:
             open();
@@ -210,10 +250,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             if (editor && ptr) return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
             return 0;
         case effEditOpen:
-            if (editor) return editor->open(ptr) ? 1 : 0;
-            return 0;
+            if (!editor) return 0;
+            threads.noteEditorThread();
+            return editor->open(ptr) ? 1 : 0;
         case effEditClose:
             if (editor) editor->close();
+            threads.forgetEditorThread();
             return 0;
         case effEditIdle:
             if (editor) editor->idle();
@@ -235,6 +277,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt) {
     if (isTextOpcode(opcode) && !ptr) return 0;
+    if (opcode == effEditKeyDown || opcode == effEditKeyUp)
+        threads.onEditorThread(opcode == effEditKeyDown ? "effEditKeyDown" : "effEditKeyUp");
     switch (opcode) {
         case effProcessEvents:
             return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;

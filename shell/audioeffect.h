@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "aeffeditor.h"
+#include "threadcheck.h"
 #include "vst24.h"
 
 class AudioEffect {
@@ -97,6 +98,8 @@ public:
     static AudioEffect* fromRecord(AEffect* e);
 
 protected:
+    // Checks the calling thread of an opcode whose thread the contract names.
+    void checkThread(int32_t opcode);
     void setFlag(int32_t flag, bool state) {
         if (state)
             cEffect.flags |= flag;
@@ -115,6 +118,9 @@ public:
     int32_t numParams;
     int32_t curProgram = 0;
     AEffect cEffect;
+    // The threads the host uses, checked by the entries whose thread the
+    // contract names.
+    ThreadCheck threads;
 
     AudioEffect(const AudioEffect&) = delete;
     AudioEffect& operator=(const AudioEffect&) = delete;
