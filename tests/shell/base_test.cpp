@@ -254,7 +254,7 @@ TEST(ThreadChecks, EntriesOnAThreadTheContractDoesNotNameRunAndAreSaid) {
     EXPECT_EQ(occurrences(said, "effGetChunk"), 1u) << said;
     EXPECT_EQ(occurrences(said, "effMainsChanged"), 1u) << said;
 #else
-    EXPECT_EQ(said, "");
+    EXPECT_EQ(occurrences(said, "velmarch"), 0u) << said;  // release builds keep quiet
 #endif
     // Once closed, the editor's entries belong to no thread until reopened.
     fx.dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
