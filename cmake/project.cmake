@@ -2,9 +2,12 @@
 
 if(VELMARCH_SANITIZE)
     # Applied globally so GoogleTest and the core agree on the runtime.
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    # float-cast-overflow is not part of "undefined": it catches a double
+    # beyond the float range converted unchecked.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                        -fno-sanitize-recover=undefined,float-cast-overflow
                         -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(VELMARCH_TSAN)
