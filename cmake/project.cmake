@@ -71,7 +71,8 @@ function(velmarch_check_includes)
         ${PROJECT_SOURCE_DIR}/runtime/*.[ch]*
         ${PROJECT_SOURCE_DIR}/script/*.[ch]*
         ${PROJECT_SOURCE_DIR}/vstgui/*.[ch]*
-        ${PROJECT_SOURCE_DIR}/editor/*.[ch]*)
+        ${PROJECT_SOURCE_DIR}/editor/*.[ch]*
+        ${PROJECT_SOURCE_DIR}/plugin/*.[ch]*)
     foreach(source ${sources})
         file(STRINGS ${PROJECT_SOURCE_DIR}/${source} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
         if(climbing)

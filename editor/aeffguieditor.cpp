@@ -1,23 +1,20 @@
 #include "editor/aeffguieditor.h"
 
-#include <windows.h>
-
 #include <utility>
 
+#include "editor/editorplatform.h"
 #include "shell/audioeffect.h"
 #include "vstgui/cdrawcontext.h"
 
 namespace {
 // Shared by every editor of the process, as hosts expect of the knob mode.
 int32_t processKnobMode = 0;
-// The one message record idleWork dispatches pending paints through.
-MSG idleMessage;
 }  // namespace
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
     if (effect) effect->setEditor(this);
     systemWindow = nullptr;
-    lastTicks = GetTickCount();
+    lastTicks = editor::tickCount();
 }
 
 AEffGUIEditor::~AEffGUIEditor() = default;
@@ -36,7 +33,9 @@ bool AEffGUIEditor::open(void* parentWindow) {
 void AEffGUIEditor::close() { systemWindow = nullptr; }
 
 void AEffGUIEditor::idle() {
-    if (!inIdleWork && frame) frame->idleRefresh();
+    if (inIdleWork || !frame) return;
+    frame->idleRefresh();
+    editor::handleWindowEvents(frame);
 }
 
 namespace {
@@ -89,9 +88,9 @@ void AEffGUIEditor::paintEditor(const ERect* area) {
     context->release();
 }
 
-uint32_t AEffGUIEditor::ticks() const { return GetTickCount(); }
+uint32_t AEffGUIEditor::ticks() const { return editor::tickCount(); }
 
-void AEffGUIEditor::pause(uint32_t milliseconds) { Sleep(milliseconds); }
+void AEffGUIEditor::pause(uint32_t milliseconds) { editor::pause(milliseconds); }
 
 void AEffGUIEditor::idleWork() {
     uint32_t now = ticks();
@@ -101,8 +100,7 @@ void AEffGUIEditor::idleWork() {
         if (now < lastTicks - 50) return;
     }
     idle();
-    if (PeekMessageW(&idleMessage, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageW(&idleMessage);
+    editor::dispatchPendingPaint(frame);
     // The host's idle may call the editor's idle again; the frame's refresh
     // then waits for the next round.
     struct Flag {

@@ -1,10 +1,9 @@
 #include "editor/cvesteditor.h"
 
-#include <windows.h>
-
 #include <new>
 
 #include "editor/cvestview.h"
+#include "editor/editorplatform.h"
 #include "shell/cvest.h"
 
 using namespace VSTGUI;
@@ -28,8 +27,8 @@ CVeSTEditor::~CVeSTEditor() { close(); }
 
 bool CVeSTEditor::open(void* parentWindow) {
     close();
-    HWND parent = static_cast<HWND>(parentWindow);
-    if (!parent || !IsWindow(parent)) return false;
+    if (!editor::usableHostWindow(parentWindow)) return false;
+    auto* parent = static_cast<HWND__*>(parentWindow);
     const CRectangle size(0, 0, editorWidth, editorHeight);
     CFrame* newFrame = new CFrame(size, parent, this);
     if (!newFrame->getWindow()) {

@@ -9,7 +9,7 @@
 
 #include "editor/aeffguieditor.h"
 #include "editor/drawtarget.h"
-#include "shell/vestdraw.h"
+#include "shell/vesteditorlink.h"
 
 class CVeST;
 class CVeSTView;

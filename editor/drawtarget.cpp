@@ -1,9 +1,6 @@
 #include "editor/drawtarget.h"
 
 #include <new>
-#include <string>
-
-#include "vstgui/platform/gdiplusapi.h"
 
 namespace editor {
 
@@ -35,19 +32,6 @@ int32_t truncated(double v) {
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(v);
-}
-
-// UTF-8 where the bytes are valid UTF-8, else the system's code page, so a
-// path made by either kind of program names the file it spells.
-std::wstring widePath(const char* path) {
-    std::wstring wide = VSTGUI::platform::widen(path);
-    if (!wide.empty() || !path || !*path) return wide;
-    int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    wide.assign(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
 }
 
 VeSTImage* keep(VSTGUI::CBitmap* bitmap) {
@@ -106,19 +90,11 @@ bool Image::ignoresAlpha() { return bitmap->ignoresAlpha(); }
 void Image::setIgnoreAlpha(bool ignore) { bitmap->setIgnoreAlpha(ignore); }
 
 VeSTImage* loadImageFile(const char* path) {
-    std::wstring wide = widePath(path);
-    if (wide.empty()) return nullptr;
-    // GDI+ must run while the file is decoded, also when no frame exists.
-    VSTGUI::enterGdiplus();
-    VeSTImage* image = nullptr;
-    Gdiplus::GpBitmap* decoded = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(wide.c_str(), &decoded) == Gdiplus::Ok &&
-        decoded) {
-        image = keep(new (std::nothrow) VSTGUI::CBitmap(decoded));
-    }
-    if (decoded) Gdiplus::DllExports::GdipDisposeImage(decoded);
-    VSTGUI::leaveGdiplus();
-    return image;
+    if (!path || !*path) return nullptr;
+    auto* bitmap = new (std::nothrow) VSTGUI::CBitmap(VSTGUI::CResourceRef());
+    if (!bitmap) return nullptr;
+    bitmap->readImageFile(path);
+    return keep(bitmap);
 }
 
 VeSTImage* loadImageResource(const VSTGUI::CResourceRef& resource) {

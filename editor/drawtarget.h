@@ -5,10 +5,12 @@
 // except image loading and the images' own properties (any one thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "shell/vestdraw.h"
+#include "shell/vestdrawing.h"
+#include "shell/vestimages.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 

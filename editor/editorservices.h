@@ -2,6 +2,6 @@
 // (VeSTInstallEditorServices), once, before any effect is created.
 #pragma once
 
-#include "shell/vestdraw.h"
+#include "shell/vesteditorlink.h"
 
 const VeSTEditorServices* velmarchEditorServices();

@@ -1,6 +1,7 @@
 #include "kelvrix.h"
 
-#include "shell/vestdraw.h"
+#include "shell/vestdrawing.h"
+#include "shell/vestimages.h"
 
 CKelvrixFonts::CKelvrixFonts() : selectFont(&VeSTSetFont) {}
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shell/vestclient.h"
-#include "shell/vestdraw.h"
+#include "shell/vestdrawing.h"
 
 namespace {
 

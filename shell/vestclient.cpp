@@ -2,7 +2,7 @@
 
 #include "cvest.h"
 #include "floatrange.h"
-#include "vestdraw.h"
+#include "vesteditorlink.h"
 
 CVeST* VeSTCreate(void* client, const VeSTCallbacks* callbacks, audioMasterCallback host,
                   int32_t numPrograms, int32_t numParams) {

@@ -1,4 +1,6 @@
-#include "vestdraw.h"
+#include "vestdrawing.h"
+#include "vesteditorlink.h"
+#include "vestimages.h"
 
 #include <atomic>
 #include <new>

@@ -1,15 +1,9 @@
 // The portable part of the toolkit's image. The image itself is held by
-// the drawing back end: cbitmap_gdiplus.cpp on Windows, cbitmap_headless.cpp
-// elsewhere. GUI thread.
+// the drawing back end: cbitmap_gdiplus.cpp on Windows, cbitmap_cairo.cpp
+// on Linux, cbitmap_headless.cpp elsewhere. GUI thread.
 #include "vstgui/cbitmap.h"
 
 namespace VSTGUI {
-
-bool CBitmap::readImageFile(const char* path) {
-    (void)path;
-    disposeImage();
-    return false;
-}
 
 void CBitmap::drawBitmap(CDrawContext* context, const CRectangle& destination,
                          const CPosition& sourceOffset) {

@@ -46,7 +46,9 @@ public:
                                  const CPosition& sourceOffset, uint8_t alpha);
     virtual void disposeImage();
     virtual bool readResourceImage(const CResourceRef& ref);
-    // Image files are decoded elsewhere and handed over as GDI+ bitmaps.
+    // Decodes an image file into this bitmap (UTF-8 path; on Windows also
+    // a path in the system code page where it is not valid UTF-8). False,
+    // with the bitmap empty, when it cannot be opened or decoded.
     virtual bool readImageFile(const char* path);
 
     Gdiplus::GpBitmap* platformImage();

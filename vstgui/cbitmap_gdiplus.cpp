@@ -78,6 +78,40 @@ bool CBitmap::readResourceImage(const CResourceRef& ref) {
     return true;
 }
 
+namespace {
+
+// UTF-8 where the bytes are valid UTF-8, else the system's code page, so a
+// path made by either kind of program names the file it spells.
+std::wstring widePath(const char* path) {
+    std::wstring wide = widen(path);
+    if (!wide.empty() || !path || !*path) return wide;
+    int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    wide.assign(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
+}  // namespace
+
+bool CBitmap::readImageFile(const char* path) {
+    disposeImage();
+    std::wstring wide = widePath(path);
+    if (wide.empty()) return false;
+    GpBitmap* decoded = nullptr;
+    if (GdipCreateBitmapFromFile(wide.c_str(), &decoded) == Ok && decoded) {
+        UINT w = 0, h = 0;
+        image.note(GdipGetImageHeight(decoded, &h));
+        image.note(GdipGetImageWidth(decoded, &w));
+        image.note(GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h),
+                                        PixelFormat32bppARGB, decoded, &image.handle));
+    }
+    if (decoded) GdipDisposeImage(decoded);
+    takeImageSize();
+    return image.handle != nullptr;
+}
+
 GpBitmap* CBitmap::platformImage() {
     if (image.handle) return image.handle;
     if (!bitmapHandle) return nullptr;

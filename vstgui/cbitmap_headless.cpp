@@ -33,6 +33,13 @@ bool CBitmap::readResourceImage(const CResourceRef& ref) {
     return true;
 }
 
+// No decoders without a window system.
+bool CBitmap::readImageFile(const char* path) {
+    (void)path;
+    disposeImage();
+    return false;
+}
+
 Gdiplus::GpBitmap* CBitmap::platformImage() { return nullptr; }
 
 void CBitmap::disposeImage() {

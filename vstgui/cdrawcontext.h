@@ -1,8 +1,8 @@
 // Drawing surfaces: a context on a window's device context or on an
 // offscreen image, font descriptions and the process-wide holder of the
-// drawing back end. The back end is GDI+ on Windows; elsewhere a headless
-// one keeps every context's state and draws nothing. Everything here runs
-// on the GUI thread.
+// drawing back end. The back end is GDI+ on Windows and Cairo on Linux;
+// without either a headless one keeps every context's state and draws
+// nothing. Everything here runs on the GUI thread.
 #pragma once
 
 #include <cstdint>

@@ -152,7 +152,7 @@ protected:
 private:
     friend struct CFrameWindow;
     // The platform side of the frame (cframewindow.cpp on Windows,
-    // cframe_headless.cpp elsewhere): what the frame needs of the system
+    // cframe_x11.cpp on Linux, cframe_headless.cpp without a window system): what the frame needs of the system
     // for its thread, and its child window when it has a host window.
     void createWindow();
     void destroyWindow();

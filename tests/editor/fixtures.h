@@ -14,7 +14,7 @@
 #include "shell/cvest.h"
 #include "shell/vestcallbacks.h"
 #include "shell/vestclient.h"
-#include "shell/vestdraw.h"
+#include "shell/vesteditorlink.h"
 
 // The module with the test images, loaded by the toolkit tests' main.
 namespace toolkit_test {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks a release zip: one folder named for the version holding the two
 DLLs (each in the folder of its own architecture, told by its PE header),
+the Linux plug-in (an x86-64 ELF shared object in linux-x64/),
 the ten test samples, the user guide with every picture it shows and a
 checksum list that matches every other file and names all of them."""
 import hashlib
@@ -22,6 +23,18 @@ def pe_machine(data):
     return struct.unpack_from("<H", data, offset + 4)[0]
 
 
+def elf_machine(data):
+    """The machine of a 64-bit little-endian ELF shared object, else None."""
+    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
+        return None
+    if struct.unpack_from("<H", data, 16)[0] != 3:  # ET_DYN
+        return None
+    return struct.unpack_from("<H", data, 18)[0]
+
+
+ELF_X86_64 = 62
+
+
 def main(path, version):
     root = f"velmarch-{version}/"
     problems = []
@@ -33,7 +46,8 @@ def main(path, version):
         problems.append(f"outside {root}: {outside}")
     rel = {n[len(root):]: data for n, data in files.items() if n.startswith(root)}
 
-    expected = {"x64/output.dll", "x86/output.dll", "user-guide.md", "SHA256SUMS"}
+    expected = {"x64/output.dll", "x86/output.dll", "linux-x64/velmarch.so", "user-guide.md",
+                "SHA256SUMS"}
     expected |= {f"samples/velmarch-test-{r}-{f}.wav" for r in RATES for f in ("int16", "float32")}
     missing = expected - set(rel)
     extra = set(rel) - expected
@@ -56,6 +70,9 @@ def main(path, version):
         data = rel.get(f"{arch}/output.dll")
         if data is not None and pe_machine(data) != machine:
             problems.append(f"{arch}/output.dll is not an {arch} DLL")
+    data = rel.get("linux-x64/velmarch.so")
+    if data is not None and elf_machine(data) != ELF_X86_64:
+        problems.append("linux-x64/velmarch.so is not an x86-64 ELF shared object")
     for name, data in rel.items():
         if name.endswith(".wav") and data[:4] != b"RIFF":
             problems.append(f"{name} is not a WAV file")

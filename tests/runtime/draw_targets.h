@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/cvest.h"
-#include "shell/vestdraw.h"
+#include "shell/vestdrawing.h"
 
 namespace testing_runtime {
 

@@ -10,7 +10,7 @@
 
 #include "draw_targets.h"
 #include "scripts.h"
-#include "shell/vestdraw.h"
+#include "shell/vestimages.h"
 
 using namespace testing_runtime;
 

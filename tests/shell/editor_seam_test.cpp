@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "shell/vestdraw.h"
+#include "shell/vestdrawing.h"
+#include "shell/vesteditorlink.h"
+#include "shell/vestimages.h"
 
 using namespace testing_shell;
 

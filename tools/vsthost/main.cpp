@@ -1,6 +1,8 @@
-// Command-line test host: loads a plug-in DLL and prints what a host sees.
-//   vsthost PLUGIN.dll [ENTRY] [--play SECONDS] [--editor SECONDS [--capture FILE.png]]
-//   vsthost PLUGIN.dll [ENTRY] --session [OPTIONS]   (vsthost --help lists them)
+// Command-line test host: loads a plug-in (a DLL on Windows, a shared object
+// on Linux) and prints what a host sees.
+//   vsthost PLUGIN [ENTRY] [--play SECONDS] [--editor SECONDS [--capture FILE.png]]
+//   vsthost PLUGIN [ENTRY] [--set INDEX=VALUE]... --save-state FILE | --load-state FILE
+//   vsthost PLUGIN [ENTRY] --session [OPTIONS]   (vsthost --help lists them)
 // ENTRY is VSTPluginMain, main or MAIN. With --play the host plays the
 // plug-in in real time at 48000 Hz in blocks of 480 frames and reports what
 // parameter index 1 (the block counter) showed; --session runs a host
@@ -15,14 +17,17 @@
 #include "host.h"
 #include "options.h"
 #include "session.h"
+#include "statefile.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] [--play SECONDS]\n"
+                 "usage: vsthost PLUGIN [VSTPluginMain|main|MAIN] [--play SECONDS]\n"
                  "               [--editor SECONDS [--capture FILE.png]]\n"
-                 "       vsthost PLUGIN.dll [VSTPluginMain|main|MAIN] --session [OPTIONS]"
+                 "       vsthost PLUGIN [VSTPluginMain|main|MAIN] [--set INDEX=VALUE]...\n"
+                 "               --save-state FILE | --load-state FILE\n"
+                 "       vsthost PLUGIN [VSTPluginMain|main|MAIN] --session [OPTIONS]"
                  " (--help lists the options)\n");
     return 2;
 }
@@ -61,6 +66,9 @@ int main(int argc, char** argv) {
     double editorSeconds = 0.0;
     const char* capturePath = nullptr;
     bool session = false;
+    const char* saveStatePath = nullptr;
+    const char* loadStatePath = nullptr;
+    std::vector<std::pair<int, float>> settings;
     vsthost::SessionOptions options;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--session") == 0) {
@@ -86,6 +94,17 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--capture") == 0) {
             if (i + 1 >= argc) return usage();
             capturePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--save-state") == 0) {
+            if (i + 1 >= argc) return usage();
+            saveStatePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--load-state") == 0) {
+            if (i + 1 >= argc) return usage();
+            loadStatePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--set") == 0) {
+            std::pair<int, float> setting;
+            if (i + 1 >= argc || !vsthost::parseParameterSetting(argv[++i], &setting))
+                return usage();
+            settings.push_back(setting);
         } else {
             entryName = argv[i];
         }
@@ -112,6 +131,8 @@ int main(int argc, char** argv) {
         return vsthost::runSession(host, options, options.headless ? nullptr : &editor,
                                    folderOf(argv[0]), stdout);
     }
+    if (saveStatePath) return vsthost::saveStateFile(entry, settings, saveStatePath);
+    if (loadStatePath) return vsthost::loadStateFile(entry, loadStatePath);
     if (playSeconds > 0.0) return play(entry, playSeconds);
     if (editorSeconds > 0.0) return vsthost::showEditor(entry, editorSeconds, capturePath);
     bool ok = false;

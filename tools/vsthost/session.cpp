@@ -407,6 +407,11 @@ int runSession(Host& host, const SessionOptions& o, SessionEditor* editor,
             status = 1;
         }
         editor->close(host);
+    } else if (editor) {
+        // The screen was asked for and cannot be judged: a checked session
+        // must not pass on its counters alone.
+        std::fprintf(out, "editor: not opened, so the screen was not checked\n");
+        if (o.check) status = 1;
     } else {
         std::fprintf(out, "editor: not opened (headless session)\n");
     }

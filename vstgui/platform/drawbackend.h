@@ -1,4 +1,4 @@
-// What the drawing back ends (GDI+ on Windows, headless elsewhere) share
+// What the drawing back ends (GDI+, Cairo, headless) share
 // with the portable drawing code, so that every back end starts and
 // clips its contexts alike. Included only by the toolkit's own sources.
 // Portable; GUI thread.

@@ -7,7 +7,7 @@
 
 #include "editor/editorservices.h"
 #include "platform/module.h"
-#include "shell/vestdraw.h"
+#include "shell/vesteditorlink.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)reserved;
