@@ -2,9 +2,22 @@
 
 if(VELMARCH_SANITIZE)
     # Applied globally so GoogleTest and the core agree on the runtime.
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    # float-cast-overflow is not part of "undefined": it catches a double
+    # beyond the float range converted unchecked.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                        -fno-sanitize-recover=undefined,float-cast-overflow
                         -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+if(VELMARCH_TSAN)
+    if(VELMARCH_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer")
+    endif()
+    # Applied globally so GoogleTest's threads are seen too. Only the
+    # portable core's test programs are meant to be built this way.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 
 #include "kelvrix.h"
+#include "shell/floatrange.h"
 
 // A channel count fixed by the first process call in the process and shared
 // by every instance afterwards. Concurrent first calls initialise it once.
@@ -24,6 +26,16 @@ private:
 };
 
 namespace kelvrix_detail {
+// A sample the script leaves beyond the float range saturates on a float
+// bus rather than making the conversion undefined.
+template <typename F>
+F outputSample(double value) {
+    if constexpr (std::is_same_v<F, float>)
+        return sampleFloat(value);
+    else
+        return static_cast<F>(value);
+}
+
 template <typename F>
 bool haveChannels(F** inputs, F** outputs, int32_t channels) {
     if (!inputs || !outputs) return false;
@@ -53,8 +65,8 @@ void processKelvrixBlock(TKelvrix& script, F** inputs, F** outputs, int32_t samp
             s[0] = static_cast<double>(in0[i]);
             s[1] = static_cast<double>(in1[i]);
             script.doSample();
-            out0[i] = static_cast<F>(s[0]);
-            out1[i] = static_cast<F>(s[1]);
+            out0[i] = kelvrix_detail::outputSample<F>(s[0]);
+            out1[i] = kelvrix_detail::outputSample<F>(s[1]);
         }
         return;
     }
@@ -63,6 +75,6 @@ void processKelvrixBlock(TKelvrix& script, F** inputs, F** outputs, int32_t samp
     for (int32_t i = 0; i < sampleFrames; ++i) {
         for (int32_t k = n - 1; k >= 0; --k) s[k] = static_cast<double>(inputs[k][i]);
         script.doSample();
-        for (int32_t k = n - 1; k >= 0; --k) outputs[k][i] = static_cast<F>(s[k]);
+        for (int32_t k = n - 1; k >= 0; --k) outputs[k][i] = kelvrix_detail::outputSample<F>(s[k]);
     }
 }

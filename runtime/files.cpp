@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelvrix.h"
+#include "shell/floatrange.h"
 
 namespace {
 
@@ -26,12 +27,19 @@ float getSingle(const unsigned char* from) {
 
 }  // namespace
 
-void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
+namespace {
+
+// Reads the variable only while writing and stores it only when a value was
+// read, so a slider another thread counts in is not written back by a save.
+template <typename Variable>
+void moveValue(CKelvrixFileRecord& record, Variable& variable) {
     if (record.position < 0) return;
     size_t k = static_cast<size_t>(record.position);
     if (record.mode == CKelvrixFileRecord::kWriting) {
         if (record.values.size() < k + 1) record.values.resize(k + 1, 0.0f);
-        record.values[k] = static_cast<float>(variable);
+        // Beyond the float range the value saturates; in range the bytes are
+        // those of a plain conversion.
+        record.values[k] = saturatedFloat(static_cast<double>(variable));
         record.position += 1;
     } else if (record.mode == CKelvrixFileRecord::kReading) {
         if (k < record.values.size()) {
@@ -39,6 +47,16 @@ void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
             record.position += 1;
         }
     }
+}
+
+}  // namespace
+
+void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, double& variable) {
+    moveValue(record, variable);
+}
+
+void CKelvrixFiles::fileVar(CKelvrixFileRecord& record, Relaxed<double>& variable) {
+    moveValue(record, variable);
 }
 
 void CKelvrixFiles::resetRecord(CKelvrixFileRecord& record) {
@@ -62,7 +80,34 @@ CKelvrixFiles::~CKelvrixFiles() {
     }
 }
 
+namespace {
+
+// Marks a save or restore as running for its scope, under the state lock.
+class StateScope {
+public:
+    StateScope(std::recursive_mutex& mutex, bool& busy) : lock(mutex), busy(busy) {
+        nested = busy;
+        busy = true;
+    }
+    ~StateScope() {
+        if (!nested) busy = false;
+    }
+    bool isNested() const { return nested; }
+
+    StateScope(const StateScope&) = delete;
+    StateScope& operator=(const StateScope&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> lock;
+    bool& busy;
+    bool nested;
+};
+
+}  // namespace
+
 int32_t TKelvrix::saveState(void** out) {
+    StateScope scope(stateMutex, stateBusy);
+    if (scope.isNested()) return 0;
     CKelvrixFileRecord& state = files[0];
     resetRecord(state);
     state.mode = CKelvrixFileRecord::kWriting;
@@ -70,15 +115,29 @@ int32_t TKelvrix::saveState(void** out) {
     fileVar(state, marker);
     doSerialize();
     if (state.values.size() <= 1 || !out) return 0;
-    stateChunk.resize(state.values.size() * 4);
-    for (size_t i = 0; i < state.values.size(); ++i) putSingle(&stateChunk[4 * i], state.values[i]);
-    *out = stateChunk.data();
-    return static_cast<int32_t>(stateChunk.size());
+    const size_t size = state.values.size() * 4;
+    std::vector<unsigned char>& last = stateChunks[lastChunk];
+    bool same = last.size() == size;
+    for (size_t i = 0; same && i < state.values.size(); ++i) {
+        unsigned char bytes[4];
+        putSingle(bytes, state.values[i]);
+        same = std::memcmp(bytes, &last[4 * i], 4) == 0;
+    }
+    if (!same) {
+        lastChunk ^= 1;
+        std::vector<unsigned char>& next = stateChunks[lastChunk];
+        next.resize(size);
+        for (size_t i = 0; i < state.values.size(); ++i) putSingle(&next[4 * i], state.values[i]);
+    }
+    *out = stateChunks[lastChunk].data();
+    return static_cast<int32_t>(size);
 }
 
 // Only the bytes given are read: a null pointer or a length below 4 gives
 // no values, and 1 to 3 trailing bytes are ignored.
 int32_t TKelvrix::loadState(const void* bytes, int32_t length) {
+    StateScope scope(stateMutex, stateBusy);
+    if (scope.isNested()) return 0;
     CKelvrixFileRecord& state = files[0];
     resetRecord(state);
     state.mode = CKelvrixFileRecord::kReading;

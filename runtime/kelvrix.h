@@ -4,16 +4,20 @@
 //
 // Threads: the sample, block and slider sections run on the host's audio and
 // parameter threads, the display and idle operations on the editor's window
-// thread. Nothing here locks; shared members are single doubles or int32s.
+// thread. Nothing the audio path reaches locks; members more than one of
+// these threads touch are Relaxed (relaxed.h). Saves and restores of the
+// state hold a lock of their own.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kelvrixnumbers.h"
+#include "relaxed.h"
 
 class CVeST;
 struct BitmapSlot;
@@ -54,7 +58,8 @@ public:
     virtual void doSlider() {}
 
     // Indexed by slider number; fixed size so the audio path never allocates.
-    std::array<double, kSliderCount> sliderValues{};
+    // Audio, parameter, state and editor threads all read and write them.
+    std::array<Relaxed<double>, kSliderCount> sliderValues{};
 
 protected:
     CKelvrixSliders() = default;
@@ -162,15 +167,31 @@ public:
     // the position while writing, read from it while reading (when one is
     // left), nothing otherwise.
     static void fileVar(CKelvrixFileRecord& record, double& variable);
+    static void fileVar(CKelvrixFileRecord& record, Relaxed<double>& variable);
     // Writes a named write record out to its file (one byte per value), then
     // empties the record; its mode stays for the caller to set.
     static void resetRecord(CKelvrixFileRecord& record);
 
     // Record 0 exists from the start and carries the saved state.
     std::vector<CKelvrixFileRecord> files{CKelvrixFileRecord{}};
-    // The last state handed to the host, little-endian singles. Kept apart
-    // from record 0 so a host may hand these very bytes back.
-    std::vector<unsigned char> stateChunk;
+    // The states handed to the host, little-endian singles; lastChunk is the
+    // latest. Kept apart from record 0 so a host may hand these very bytes
+    // back. Two, so that a save on one thread does not rewrite the bytes
+    // another thread's host is still copying from the save before; an
+    // unchanged state is handed out again without a write.
+    std::vector<unsigned char> stateChunks[2];
+    int32_t lastChunk = 0;
+
+protected:
+    // Held by a save or a restore for its whole length: both run the
+    // serialize section over record 0 and its counter, and hosts save from
+    // one thread (autosave) while restoring on another (undo). Only the two
+    // state entries take it; the audio path never does.
+    std::recursive_mutex stateMutex;
+    // Set while a save or restore runs: a host that calls back into the
+    // state from inside one (through a callback on the same thread) is
+    // refused rather than left to rewrite record 0 under it.
+    bool stateBusy = false;
 
 protected:
     CKelvrixFiles() = default;
@@ -211,7 +232,9 @@ public:
     std::map<int32_t, BitmapSlot*> images;
     double gfxX = 0.0;
     double gfxY = 0.0;
-    double frameRate = 0.0;  // timed redraws per second; 0 or less: none
+    // Timed redraws per second; 0 or less: none. Set on resume (control
+    // thread) and by mouse activity, read by the editor's idle.
+    Relaxed<double> frameRate = 0.0;
 
 protected:
     CKelvrixGraphics() = default;
@@ -252,11 +275,14 @@ public:
     // Host's calling thread. A state starts with the marker -1000, then the
     // values the serialize section exchanges; the restore runs the init
     // section once in the object's life, then serialize, then slider.
-    // loadState answers the length it was given whatever the bytes hold.
+    // loadState answers the length it was given whatever the bytes hold,
+    // but 0 (restoring nothing) when called back from inside a save or
+    // restore on the same thread.
     virtual int32_t loadState(const void* bytes, int32_t length);
     // Answers the chunk's length, 0 (out untouched) when the serialize
-    // section wrote nothing; the bytes stay valid until the next state
-    // operation.
+    // section wrote nothing or a save or restore is already running on the
+    // calling thread; the bytes stay valid until the save after the next
+    // one. Saves and restores from different threads run one at a time.
     virtual int32_t saveState(void** out);
 
     int32_t redrawClock = 0;

@@ -71,11 +71,11 @@ void CKelvrixDescription::setParameter(int32_t index, double value) {
     x += 0.5 * r->step;
     x /= r->step;
     double quantised = std::floor(x) * r->step;
-    double& slider = sliderValues[r->sliderNumber];
+    Relaxed<double>& slider = sliderValues[r->sliderNumber];
     double difference = quantised - slider;
     if (difference > -0.00001 && difference < 0.00001) return;
     slider = quantised;
-    if (r->boundVariable) *r->boundVariable = quantised;
+    if (r->boundVariable) relaxedStore(*r->boundVariable, quantised);
     doSlider();
 }
 

@@ -218,7 +218,7 @@ void TKelvrixEffect::runSampleRateTest() {
     }
 }
 
-void TKelvrixEffect::closeWindow(RateTest& test, double& counter, double start) {
+void TKelvrixEffect::closeWindow(RateTest& test, Relaxed<double>& counter, double start) {
     test.externalResult = sanitize(counter);
     test.internalResult = sanitize(test.internalCount);
     counter = 0.0;
@@ -236,7 +236,7 @@ void TKelvrixEffect::updateRateTest(Clock& c, RateTest& test, int32_t counterSli
     // The host may set the counter slider to anything, and a restored state
     // stores it unmapped; the internal count only ever grows from 0 by one,
     // so it stays finite without sanitize.
-    double& counter = sliderValues[static_cast<size_t>(counterSlider) & (kSliderCount - 1)];
+    Relaxed<double>& counter = sliderValues[static_cast<size_t>(counterSlider) & (kSliderCount - 1)];
     counter = sanitize(counter + 1.0);
     test.internalCount += 1.0;
     // Every comparison and every assignment reads its clock anew: a section
@@ -429,7 +429,7 @@ void TKelvrixEffect::doGfx() {
         // Not stored, so an infinite target (block size 0) is drawn as such.
         if (row.showsTarget)
             drawNumber(row.target == Target::blockRate ? sysSampleRate / sysBlockSize
-                                                       : sysSampleRate,
+                                                       : sysSampleRate.load(),
                        2.0);
         newLine();
         drawResults(this->*row.test, row.headingId, row.target);

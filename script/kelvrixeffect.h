@@ -7,45 +7,48 @@
 
 // One rate test: counts its section's calls per second, once in its
 // counter slider and once here.
+// The section's own thread writes it, the editor's paint reads it.
 struct RateTest {
-    double internalCount;
-    double windowStart;
-    double externalResult;
-    double internalResult;
+    Relaxed<double> internalCount;
+    Relaxed<double> windowStart;
+    Relaxed<double> externalResult;
+    Relaxed<double> internalResult;
 };
 
-// The script's own variables, all doubles, all cleared by reset.
+// The script's own variables, all doubles, all cleared by reset. Audio,
+// parameter, state, control and editor threads share most of them, so all
+// are read and written as relaxed atomics (the same instructions on x86).
 struct CKelvrixEffectVariables {
     // Host facts: the host-side values as last asked, and the copies the
     // sections work with.
-    double sysSampleRate, hostSampleRate;
-    double sysChannels, hostChannels;
-    double sysBlockSize, hostBlockSize;
-    double sysTempo, hostTempo;
-    double sysTimeSigNumerator, hostTimeSigNumerator;
-    double sysTimeSigDenominator, hostTimeSigDenominator;
+    Relaxed<double> sysSampleRate, hostSampleRate;
+    Relaxed<double> sysChannels, hostChannels;
+    Relaxed<double> sysBlockSize, hostBlockSize;
+    Relaxed<double> sysTempo, hostTempo;
+    Relaxed<double> sysTimeSigNumerator, hostTimeSigNumerator;
+    Relaxed<double> sysTimeSigDenominator, hostTimeSigDenominator;
 
-    double sysPlayState;
-    double sysBeatPosition;
-    double sysLatencyRequest;
-    double latencyReported;
-    double sysDisplayRefreshFlag;
-    double displayRefreshTime;
-    double wallClockSeconds;
-    double effectVersion;
-    double serializeIndex;
-    double test60State;
-    double test60Count;
-    double test60LastSignal;
+    Relaxed<double> sysPlayState;
+    Relaxed<double> sysBeatPosition;
+    Relaxed<double> sysLatencyRequest;
+    Relaxed<double> latencyReported;
+    Relaxed<double> sysDisplayRefreshFlag;
+    Relaxed<double> displayRefreshTime;
+    Relaxed<double> wallClockSeconds;
+    Relaxed<double> effectVersion;
+    Relaxed<double> serializeIndex;
+    Relaxed<double> test60State;
+    Relaxed<double> test60Count;
+    Relaxed<double> test60LastSignal;
 
     RateTest test20, test30, test31, test40, test41, test50, test51;
 
     // Display.
-    double gfxRed, gfxGreen, gfxBlue, gfxAlpha;
-    double gfxWidth, gfxHeight;
-    double frameWidth, frameHeight;
-    double sysMouseCap, sysMouseX, sysMouseY;
-    double lineY;
+    Relaxed<double> gfxRed, gfxGreen, gfxBlue, gfxAlpha;
+    Relaxed<double> gfxWidth, gfxHeight;
+    Relaxed<double> frameWidth, frameHeight;
+    Relaxed<double> sysMouseCap, sysMouseX, sysMouseY;
+    Relaxed<double> lineY;
 };
 
 class TKelvrixEffect : public TKelvrix, public CKelvrixEffectVariables {
@@ -129,7 +132,7 @@ private:
     void withClock(F&& f);
     template <typename Clock>
     void updateRateTest(Clock& c, RateTest& test, int32_t counterSlider, RateClock clock);
-    void closeWindow(RateTest& test, double& counter, double start);
+    void closeWindow(RateTest& test, Relaxed<double>& counter, double start);
     void runSampleRateTest();
 
     // One line of a text with line feeds, terminated for the drawing

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "floatrange.h"
+#include "liverecords.h"
 #include "vsttext.h"
 
 namespace {
@@ -59,7 +61,10 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
     cEffect.processDoubleReplacing = &AudioEffect::processDoubleReplacingEffect;
 }
 
+bool AudioEffect::publish() { return live_records::add(&cEffect, this); }
+
 AudioEffect::~AudioEffect() {
+    live_records::remove(&cEffect);
     delete editor;
     editor = nullptr;
 }
@@ -76,34 +81,39 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
 
 // --- entry functions -------------------------------------------------------
 
-AudioEffect* AudioEffect::fromRecord(AEffect* e) {
-    if (!e || e->magic != kEffectMagic) return nullptr;
-    return static_cast<AudioEffect*>(e->object);
-}
+AudioEffect* AudioEffect::fromRecord(AEffect* e) { return live_records::find(e); }
 
+// Control thread for effClose, whatever thread the host uses for the rest.
+// The record is looked up among the live ones without reading it: after
+// effClose it is freed memory, and every call through it answers 0.
 intptr_t VST_CALL AudioEffect::dispatchEffect(AEffect* e, int32_t opcode, int32_t index,
                                               intptr_t value, void* ptr, float opt) {
-    AudioEffect* effect = fromRecord(e);
+    live_records::Hold hold(e);
+    AudioEffect* effect = hold.object();
     if (!effect) return 0;
     try {
         if (opcode == effClose) {
+            // From here on no new call reaches the effect; it is deleted as
+            // the last call inside it returns (normally this one).
+            if (!hold.close()) return 0;
             effect->dispatcher(opcode, index, value, ptr, opt);
-            delete effect;
             return 1;
         }
         return effect->dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
-        return 0;
+        return opcode == effClose ? 1 : 0;
     }
 }
 
 namespace {
 
-// Runs one operation on the effect behind a record, answering the fallback
-// when the record is not ours or the operation throws.
+// Runs one operation on the effect behind a live record, answering the
+// fallback when the record is not ours (or no longer live) or the operation
+// throws. Any thread: the lookup neither locks nor allocates.
 template <typename R, typename Call>
 R guarded(AEffect* e, R fallback, Call call) {
-    if (AudioEffect* effect = AudioEffect::fromRecord(e)) {
+    live_records::Hold hold(e);
+    if (AudioEffect* effect = hold.object()) {
         try {
             return call(*effect);
         } catch (...) {
@@ -117,6 +127,7 @@ R guarded(AEffect* e, R fallback, Call call) {
 void VST_CALL AudioEffect::processEffect(AEffect* e, float** inputs, float** outputs,
                                          int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.process(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -125,6 +136,7 @@ void VST_CALL AudioEffect::processEffect(AEffect* e, float** inputs, float** out
 void VST_CALL AudioEffect::processReplacingEffect(AEffect* e, float** inputs, float** outputs,
                                                   int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.processReplacing(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -133,6 +145,7 @@ void VST_CALL AudioEffect::processReplacingEffect(AEffect* e, float** inputs, fl
 void VST_CALL AudioEffect::processDoubleReplacingEffect(AEffect* e, double** inputs,
                                                         double** outputs, int32_t sampleFrames) {
     guarded(e, 0, [&](AudioEffect& fx) {
+        ProcessScope scope(fx.threads);
         fx.processDoubleReplacing(inputs, outputs, sampleFrames);
         return 0;
     });
@@ -151,10 +164,47 @@ float VST_CALL AudioEffect::getParameterEffect(AEffect* e, int32_t index) {
 
 // --- dispatcher ------------------------------------------------------------
 
+// The opcodes whose thread the contract names (threadcheck.h). A call on
+// another thread, or at another time, still goes ahead.
+void AudioEffect::checkThread(int32_t opcode) {
+    switch (opcode) {
+        case effEditIdle:
+            threads.onEditorThread("effEditIdle");
+            return;
+        case effEditClose:
+            threads.onEditorThread("effEditClose");
+            return;
+        case effOpen:
+            threads.notWhileProcessing("effOpen");
+            return;
+        case effClose:
+            threads.notWhileProcessing("effClose");
+            return;
+        case effMainsChanged:
+            threads.notWhileProcessing("effMainsChanged");
+            return;
+        case effSetSampleRate:
+            threads.notWhileProcessing("effSetSampleRate");
+            return;
+        case effSetBlockSize:
+            threads.notWhileProcessing("effSetBlockSize");
+            return;
+        case effGetChunk:
+            threads.notInsideProcess("effGetChunk");
+            return;
+        case effSetChunk:
+            threads.notInsideProcess("effSetChunk");
+            return;
+        default:
+            return;
+    }
+}
+
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt) {
     // Every text opcode writes to or reads from the host's buffer.
     if (isTextOpcode(opcode) && !ptr) return 0;
+    checkThread(opcode);
     switch (opcode) {
         case effOpen:
             open();
@@ -163,8 +213,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             close();
             return 0;
         case effSetProgram:
-            // The Part compares only against the upper bound; a negative
-            // program number is as invalid as one past the end.
+            // Program numbers run from 0 to numPrograms - 1; a negative one
+            // is as invalid as one past the end, and neither may select.
             if (value >= 0 && value < numPrograms) setProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
@@ -200,10 +250,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             if (editor && ptr) return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
             return 0;
         case effEditOpen:
-            if (editor) return editor->open(ptr) ? 1 : 0;
-            return 0;
+            if (!editor) return 0;
+            threads.noteEditorThread();
+            return editor->open(ptr) ? 1 : 0;
         case effEditClose:
             if (editor) editor->close();
+            threads.forgetEditorThread();
             return 0;
         case effEditIdle:
             if (editor) editor->idle();
@@ -225,6 +277,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt) {
     if (isTextOpcode(opcode) && !ptr) return 0;
+    if (opcode == effEditKeyDown || opcode == effEditKeyUp)
+        threads.onEditorThread(opcode == effEditKeyDown ? "effEditKeyDown" : "effEditKeyUp");
     switch (opcode) {
         case effProcessEvents:
             return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
@@ -484,7 +538,8 @@ void AudioEffect::Hz2string(float samples, char* text, int32_t maxLen) {
 }
 
 void AudioEffect::ms2string(float samples, char* text, int32_t maxLen) {
-    float2string(static_cast<float>(samples * 1000.0 / getSampleRate()), text, maxLen);
+    // A tiny sample rate puts the quotient beyond the float range.
+    float2string(saturatedFloat(samples * 1000.0 / getSampleRate()), text, maxLen);
 }
 
 // --- AudioEffectX ----------------------------------------------------------

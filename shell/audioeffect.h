@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "aeffeditor.h"
+#include "threadcheck.h"
 #include "vst24.h"
 
 class AudioEffect {
@@ -67,12 +68,20 @@ public:
     virtual bool isInputConnected(int32_t input);
     virtual bool isOutputConnected(int32_t output);
 
+    // Not virtual: makes the record reachable through its entry functions,
+    // as the last step of building the whole effect (a stale record at the
+    // same address must never reach a half-built object). False when the
+    // table of live records is full; the entries then answer nothing.
+    // Control thread, once.
+    bool publish();
+
     // Not virtual: stores the editor (owned from now on) and keeps the
     // has-editor flag in step with it.
     void setEditor(AEffEditor* newEditor);
 
     // Static entry functions stored in the record. Each finds the effect
-    // through the record's object field and lets no exception escape.
+    // among the live records (liverecords.h), never through the record
+    // itself, and lets no exception escape. After effClose they answer 0.
     static intptr_t VST_CALL dispatchEffect(AEffect* e, int32_t opcode, int32_t index,
                                             intptr_t value, void* ptr, float opt);
     static void VST_CALL processEffect(AEffect* e, float** inputs, float** outputs,
@@ -84,10 +93,13 @@ public:
     static void VST_CALL setParameterEffect(AEffect* e, int32_t index, float value);
     static float VST_CALL getParameterEffect(AEffect* e, int32_t index);
 
-    // The object behind a record handed out by this library, or null.
+    // The object behind a live record handed out by this library, or null
+    // (also for a record closed already); does not read the record.
     static AudioEffect* fromRecord(AEffect* e);
 
 protected:
+    // Checks the calling thread of an opcode whose thread the contract names.
+    void checkThread(int32_t opcode);
     void setFlag(int32_t flag, bool state) {
         if (state)
             cEffect.flags |= flag;
@@ -106,6 +118,9 @@ public:
     int32_t numParams;
     int32_t curProgram = 0;
     AEffect cEffect;
+    // The threads the host uses, checked by the entries whose thread the
+    // contract names.
+    ThreadCheck threads;
 
     AudioEffect(const AudioEffect&) = delete;
     AudioEffect& operator=(const AudioEffect&) = delete;

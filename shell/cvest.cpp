@@ -6,11 +6,22 @@
 #include <limits>
 #include <new>
 
+#include "floatrange.h"
+
 CVeST* CVeST::create(void* client, const VeSTCallbacks& callbacks, audioMasterCallback host,
                      int32_t numPrograms, int32_t numParams) {
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     CVeST* shell = new (std::nothrow) CVeST(client, callbacks, host, numPrograms, numParams);
-    if (shell && shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
+    if (!shell) return nullptr;
+    if (shell->callbacks.onCreate) shell->callbacks.onCreate(shell);
+    if (!shell->publish()) {
+        // Not among the live records (the table is full): its entries would
+        // answer nothing, so the host gets no effect at all. The client is
+        // the caller's to free.
+        shell->callbacks.onDestroy = nullptr;
+        delete shell;
+        return nullptr;
+    }
     return shell;
 }
 
@@ -76,10 +87,7 @@ void CVeST::setParameter(int32_t index, float value) {
 // of its sign.
 float CVeST::getParameter(int32_t index) {
     if (!callbacks.getParameter || !validParameter(index)) return 0.0f;
-    const double value = callbacks.getParameter(this, index);
-    if (std::isnan(value)) return 0.0f;
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+    return saturatedFloat(callbacks.getParameter(this, index));
 }
 
 void CVeST::setProgramName(char* name) {

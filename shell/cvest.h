@@ -17,7 +17,8 @@ public:
     enum : int32_t { kMidiRingSize = 1000 };
 
     // The creation function: asks the host for its version first and
-    // creates nothing when it answers 0. Runs the client's onCreate last.
+    // creates nothing when it answers 0. Runs the client's onCreate, then
+    // publishes the record (null when it cannot be published).
     static CVeST* create(void* client, const VeSTCallbacks& callbacks, audioMasterCallback host,
                          int32_t numPrograms, int32_t numParams);
     ~CVeST() override;

@@ -4,8 +4,11 @@
 // the host's control thread (the dispatcher; it also loads the plug-in),
 // its audio thread (the process entries, often the parameter entries) and
 // the editor thread (the host's GUI thread, which runs the editor window).
-// Audio-thread entries must not allocate, lock or do I/O. Nothing is
-// synchronised between the threads.
+// Audio-thread entries must not allocate, lock or do I/O. The shell
+// synchronises only the effect's lifetime (no entry runs on a closed
+// effect); a client shares its own values between the threads without data
+// races, and a host may run any entry not named for the audio thread on
+// several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -81,11 +84,13 @@ struct VeSTCallbacks {
     // Audio thread, as processReplacing.
     void (*processDoubleReplacing)(CVeST* shell, double** inputs, double** outputs,
                                    int32_t sampleFrames);
-    // Control thread, after onOpen, resumed or not: the block stays the
-    // client's and valid until the next call.
+    // Control thread, after onOpen, resumed or not, possibly during a
+    // process call and beside a setChunk on another thread (autosave beside
+    // undo): the block stays the client's and valid until the next call.
     int32_t (*getChunk)(CVeST* shell, void** data, bool isPreset);
-    // Control thread, after onOpen, resumed or not: the block is the host's
-    // and valid only during the call.
+    // Control thread, after onOpen, resumed or not, possibly during a
+    // process call and beside a getChunk on another thread: the block is the
+    // host's and valid only during the call.
     int32_t (*setChunk)(CVeST* shell, void* data, int32_t byteSize, bool isPreset);
 };
 

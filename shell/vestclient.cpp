@@ -1,6 +1,7 @@
 #include "vestclient.h"
 
 #include "cvest.h"
+#include "floatrange.h"
 #include "vesteditorlink.h"
 
 CVeST* VeSTCreate(void* client, const VeSTCallbacks* callbacks, audioMasterCallback host,
@@ -94,7 +95,9 @@ bool VeSTUpdateDisplay(CVeST* shell) { return shell && shell->updateDisplay(); }
 
 int32_t VeSTSetParameterAutomated(CVeST* shell, int32_t index, double value) {
     if (!shell) return 0;
-    shell->setParameterAutomated(index, static_cast<float>(value));
+    // The host records the value as a float: NaN and values beyond its range
+    // are narrowed by the same rule as getParameter's answers.
+    shell->setParameterAutomated(index, saturatedFloat(value));
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cvest.h"
+#include "floatrange.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ int32_t VeSTDrawLineTo(CVeST* shell, double x, double y) {
 int32_t VeSTDrawArc(CVeST* shell, double left, double top, double right, double bottom,
                     double startAngle, double endAngle, int32_t style) {
     return onTarget(shell, [&](VeSTDrawTarget& t) {
-        t.drawArc(left, top, right, bottom, static_cast<float>(startAngle),
-                  static_cast<float>(endAngle), style);
+        t.drawArc(left, top, right, bottom, saturatedFloat(startAngle),
+                  saturatedFloat(endAngle), style);
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -153,6 +154,27 @@ TEST(AudioBridge, FloatOutputIsTheNearestFloatOfTheScriptsValue) {
     processKelvrixBlock(script, in.channels(), out.channels(), 1, 2);
     EXPECT_EQ(out.data[0][0], 1.0f);
     EXPECT_EQ(out.data[1][0], 0.1f);
+}
+
+// A script value beyond the float range saturates on a float bus; NaN and
+// the infinities have floats of their own and pass as they are.
+TEST(AudioBridge, FloatOutputBeyondTheFloatRangeSaturates) {
+    const float largest = std::numeric_limits<float>::max();
+    LoggingScript script;
+    script.transform = [](double* s) {
+        s[0] = 1e39;
+        s[1] = -1e300;
+        s[2] = std::numeric_limits<double>::infinity();
+        s[3] = -std::numeric_limits<double>::infinity();
+        s[4] = std::numeric_limits<double>::quiet_NaN();
+    };
+    Block<float> in(5, 1, 0.0f), out(5, 1, 0.0f, 0);
+    processKelvrixBlock(script, in.channels(), out.channels(), 1, 5);
+    EXPECT_EQ(out.data[0][0], largest);
+    EXPECT_EQ(out.data[1][0], -largest);
+    EXPECT_EQ(out.data[2][0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(out.data[3][0], -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(out.data[4][0]));
 }
 
 TEST(ProcessChannelCount, ConcurrentFirstCallsInitialiseOnce) {

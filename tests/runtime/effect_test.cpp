@@ -88,8 +88,8 @@ TEST(EffectDefinition, ResetClearsEveryScriptVariableButNoSlider) {
 }
 
 // A host value far outside 0 to 1 is taken unclamped; the saved state holds
-// singles, so the slider comes back as an infinity. What the host reads back
-// stays a finite float, before and after the round trip.
+// singles, so the slider comes back as the largest float of its sign. What
+// the host reads back stays a finite float, before and after the round trip.
 TEST(EffectDefinition, AHugeHostValueSurvivesSaveAndRestoreAsAFiniteParameter) {
     Effect fx;
     ASSERT_NE(fx.e, nullptr);
@@ -102,8 +102,9 @@ TEST(EffectDefinition, AHugeHostValueSurvivesSaveAndRestoreAsAFiniteParameter) {
     std::vector<unsigned char> saved(static_cast<unsigned char*>(data),
                                      static_cast<unsigned char*>(data) + size);
     EXPECT_EQ(fx.e->dispatcher(fx.e, effSetChunk, 0, size, saved.data(), 0.0f), size);
-    EXPECT_TRUE(std::isinf(fx.effect()->sliderValues[30]));
-    EXPECT_EQ(fx.e->getParameter(fx.e, 1), -std::numeric_limits<float>::max());
+    EXPECT_EQ(fx.effect()->sliderValues[30], -static_cast<double>(std::numeric_limits<float>::max()));
+    EXPECT_EQ(fx.e->getParameter(fx.e, 1),
+              static_cast<float>(-static_cast<double>(std::numeric_limits<float>::max()) / 100.0));
 }
 
 TEST(EffectDefinition, SerializeLeavesSlidersAloneWhenRecordZeroIsIdle) {

@@ -2,9 +2,12 @@
 // and what damaged chunks leave alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <thread>
 
 #include "probe.h"
 #include "scripts.h"
@@ -92,6 +95,37 @@ struct DamagedCase {
     bool nullPointer;
 };
 
+// A slider beyond the float range (a host or script can put one there) is
+// saved as the largest float of its sign, NaN as 0; values in range keep the
+// bytes of a plain conversion.
+TEST(StateChunk, ValuesBeyondTheFloatRangeSaturate) {
+    LoggedEffect e;
+    numberSliders(e);
+    const float largest = std::numeric_limits<float>::max();
+    const struct {
+        int slider;
+        double value;
+        float saved;
+    } cases[] = {
+        {1, 1e39, largest},
+        {2, -1e39, -largest},
+        {3, 1e300, largest},
+        {4, std::numeric_limits<double>::quiet_NaN(), 0.0f},
+        {5, 3.4028234663852886e38, largest},  // exactly the largest float
+        {6, 0.1, 0.1f},
+        {7, -1e-50, -0.0f},
+    };
+    for (const auto& c : cases) e.sliderValues[c.slider] = c.value;
+    void* data = nullptr;
+    ASSERT_EQ(e.saveState(&data), 260);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (const auto& c : cases) {
+        float saved = singleAt(bytes + 4 * c.slider);
+        EXPECT_EQ(single(saved), single(c.saved)) << c.value;
+    }
+    EXPECT_EQ(singleAt(bytes + 4 * 8), 8.25f);
+}
+
 TEST(StateChunk, DamagedChunksChangeNothingAndAnswerTheirLength) {
     Bytes badMarker = chunkOf({-999.0f, 7, 7, 7});
     Bytes good = chunkOf({-1000.0f, 7, 7, 7});
@@ -161,6 +195,61 @@ TEST(StateChunk, HostsGetStableBytesAndMayHandThemBack) {
     EXPECT_EQ(effect->sliderValues[64], 64.25);
     EXPECT_EQ(effect->sliderValues[65], -1.0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+
+// Autosave on one thread beside undo on another: each save and each
+// restore runs whole, so every chunk saved is the state as restored.
+TEST(StateChunk, SavesAndRestoresFromTwoThreadsDoNotInterleave) {
+    struct Quiet : TKelvrixEffect {
+        void doInit() override {}
+        void doSlider() override {}
+    } e;
+    numberSliders(e);
+    void* data = nullptr;
+    ASSERT_EQ(e.saveState(&data), 260);
+    const auto* first = static_cast<const unsigned char*>(data);
+    const Bytes reference(first, first + 260);
+    std::atomic<int> bad{0};
+    std::thread saver([&] {
+        for (int i = 0; i < 2000; ++i) {
+            void* out = nullptr;
+            int32_t n = e.saveState(&out);
+            const auto* b = static_cast<const unsigned char*>(out);
+            if (n != 260 || Bytes(b, b + 260) != reference) ++bad;
+        }
+    });
+    std::thread restorer([&] {
+        for (int i = 0; i < 2000; ++i)
+            if (e.loadState(reference.data(), 260) != 260) ++bad;
+    });
+    saver.join();
+    restorer.join();
+    EXPECT_EQ(bad.load(), 0);
+    for (int k = 1; k <= 64; ++k) EXPECT_EQ(e.sliderValues[k], k + 0.25) << k;
+}
+
+// A host that asks for the state from inside a restore (through one of its
+// callbacks on the same thread) is refused and the restore runs whole.
+TEST(StateChunk, AStateCallFromInsideARestoreIsRefused) {
+    struct Nesting : TKelvrixEffect {
+        int32_t nestedSave = -1;
+        int32_t nestedLoad = -1;
+        void doInit() override {
+            void* out = nullptr;
+            nestedSave = saveState(&out);
+            nestedLoad = loadState(nullptr, 8);
+        }
+    } e;
+    numberSliders(e);
+    void* data = nullptr;
+    ASSERT_EQ(e.saveState(&data), 260);
+    const auto* b = static_cast<const unsigned char*>(data);
+    Bytes chunk(b, b + 260);
+    for (int k = 0; k < 128; ++k) e.sliderValues[k] = -1;
+    EXPECT_EQ(e.loadState(chunk.data(), 260), 260);
+    EXPECT_EQ(e.nestedSave, 0);
+    EXPECT_EQ(e.nestedLoad, 0);
+    EXPECT_EQ(e.sliderValues[64], 64.25);
 }
 
 TEST(FileRecords, FileVarWritesAtThePositionAndReadsWhileValuesRemain) {

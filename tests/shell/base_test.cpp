@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "fixtures.h"
 #include "shell/audioeffect.h"
@@ -176,6 +177,89 @@ TEST(SpeakerTools, AllocateMatchAndCopy) {
     size_t last = offsetof(VstSpeakerArrangement, speakers) + 23 * sizeof(VstSpeakerProperties);
     std::memset(bytes + last, 1, sizeof(VstSpeakerProperties));
     fx.deallocateArrangement(&big);
+}
+
+}  // namespace
+
+namespace {
+
+// An editor that opens on any parent and counts its idle calls.
+struct CountingEditor : AEffEditor {
+    using AEffEditor::AEffEditor;
+    int idles = 0;
+    bool open(void* parent) override {
+        AEffEditor::open(parent);
+        return true;
+    }
+    void idle() override { ++idles; }
+};
+
+size_t occurrences(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+// A host that calls the state and the lifecycle from inside a process call
+// (through one of its callbacks on the audio thread).
+struct ReentrantHost : AudioEffectX {
+    explicit ReentrantHost(audioMasterCallback host) : AudioEffectX(host, 1, 0) {}
+    bool reenter = false;
+    void processReplacing(float**, float**, int32_t) override {
+        if (!reenter) return;
+        void* chunk = nullptr;
+        dispatcher(effGetChunk, 0, 0, &chunk, 0.0f);
+        dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+        dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+};
+
+// Entries whose thread the contract names, called on another: the call
+// still runs, the misuse is counted, and a debug build says so once per
+// entry.
+TEST(ThreadChecks, EntriesOnAThreadTheContractDoesNotNameRunAndAreSaid) {
+    FakeHost host;
+    ReentrantHost fx(&FakeHost::callback);
+    auto* editor = new CountingEditor(&fx);
+    fx.setEditor(editor);
+    ASSERT_TRUE(fx.publish());
+    float buf[2] = {};
+    float* io[] = {buf, buf};
+    int parent = 0;
+    void* chunk = nullptr;
+    EXPECT_EQ(fx.dispatcher(effEditOpen, 0, 0, &parent, 0.0f), 1);
+    fx.dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    // One thread processing and then asking for the state and suspending
+    // (an offline render) is within the contract.
+    AudioEffect::processReplacingEffect(&fx.cEffect, io, io, 2);
+    fx.dispatcher(effGetChunk, 0, 0, &chunk, 0.0f);
+    fx.dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(fx.threads.misuses(), 0);
+
+    ::testing::internal::CaptureStderr();
+    std::thread other([&] {
+        fx.dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+        fx.dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    });
+    other.join();
+    fx.reenter = true;
+    AudioEffect::processReplacingEffect(&fx.cEffect, io, io, 2);
+    fx.dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);  // the editor's own thread: fine
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(editor->idles, 4);
+    EXPECT_EQ(fx.threads.misuses(), 5);
+#ifndef NDEBUG
+    EXPECT_EQ(occurrences(said, "effEditIdle"), 1u) << said;
+    EXPECT_EQ(occurrences(said, "effGetChunk"), 1u) << said;
+    EXPECT_EQ(occurrences(said, "effMainsChanged"), 1u) << said;
+#else
+    EXPECT_EQ(occurrences(said, "velmarch"), 0u) << said;  // release builds keep quiet
+#endif
+    // Once closed, the editor's entries belong to no thread until reopened.
+    fx.dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+    std::thread([&] { fx.dispatcher(effEditIdle, 0, 0, nullptr, 0.0f); }).join();
+    EXPECT_EQ(fx.threads.misuses(), 5);
 }
 
 }  // namespace

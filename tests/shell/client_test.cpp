@@ -1,7 +1,9 @@
 // The flat client interface, host side, and the entry points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fixtures.h"
 #include "shell/entry.h"
@@ -170,6 +172,16 @@ TEST(ClientInterface, HostQueriesAndAutomation) {
     ASSERT_EQ(client.log.size(), 1u);
     EXPECT_EQ(client.log[0], "setParameter(1,0.75)");
     EXPECT_EQ(host.last(audioMasterAutomate)->opt, 0.75f);
+    // The host gets a finite float whatever the client asks for.
+    const float largest = std::numeric_limits<float>::max();
+    const struct {
+        double value;
+        float automated;
+    } cases[] = {{1e39, largest}, {-1e300, -largest}, {std::nan(""), 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(VeSTSetParameterAutomated(s, 1, c.value), 1);
+        EXPECT_EQ(host.last(audioMasterAutomate)->opt, c.automated) << c.value;
+    }
     closeShell(s);
 }
 

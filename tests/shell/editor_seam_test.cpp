@@ -212,7 +212,7 @@ TEST(DrawingFunctions, DuringAPaintEachCallReachesTheTarget) {
         "smoothing 3",
         "move 0.5 1",
         "line 339 0",
-        "arc 0.25 inf 1",
+        "arc 0.25 3.4028234663852886e+38 1",  // beyond the float range: saturated
         "box test30 0",
         "at x aa",
         "font  11 2",

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "fixtures.h"
 
@@ -391,6 +394,121 @@ TEST(ShellMidi, ThousandUnreadEventsWrapTheRingToEmpty) {
     CVeST* shell = s.shell();
     EXPECT_EQ(shell->midiWriteIndex, 1);
     EXPECT_EQ(shell->midiReadIndex, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Lifetime across effClose: a host may keep calling through a record it
+// closed, and may close on one thread while another is still inside a call.
+
+TEST(ShellLifetime, CallsThroughAClosedRecordAnswerZeroAndTouchNothing) {
+    Shell s;
+    AEffect* e = s.effect;
+    ASSERT_EQ(s.close(), 1);
+    ASSERT_TRUE(s.destroyed);
+    float buf[2] = {1, 2};
+    float* io[] = {buf, buf};
+    double dbuf[2] = {1, 2};
+    double* dio[] = {dbuf, dbuf};
+    void* chunk = nullptr;
+    // The record itself is freed memory now: only its address is used.
+    EXPECT_EQ(AudioEffect::dispatchEffect(e, effIdentify, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(AudioEffect::dispatchEffect(e, effGetChunk, 0, 0, &chunk, 0.0f), 0);
+    EXPECT_EQ(AudioEffect::dispatchEffect(e, effClose, 0, 0, nullptr, 0.0f), 0);
+    AudioEffect::processEffect(e, io, io, 2);
+    AudioEffect::processReplacingEffect(e, io, io, 2);
+    AudioEffect::processDoubleReplacingEffect(e, dio, dio, 2);
+    AudioEffect::setParameterEffect(e, 0, 1.0f);
+    EXPECT_EQ(AudioEffect::getParameterEffect(e, 0), 0.0f);
+    EXPECT_EQ(AudioEffect::fromRecord(e), nullptr);
+    EXPECT_EQ(chunk, nullptr);
+    EXPECT_EQ(buf[0], 1.0f);
+}
+
+// A client whose process call waits inside until told to return.
+struct SlowProcess {
+    static std::atomic<int>& inside() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::atomic<bool>& mayReturn() {
+        static std::atomic<bool> b{false};
+        return b;
+    }
+    static std::atomic<bool>& destroyed() {
+        static std::atomic<bool> b{false};
+        return b;
+    }
+    static VeSTCallbacks table() {
+        VeSTCallbacks t{};
+        t.processReplacing = [](CVeST*, float**, float**, int32_t) {
+            inside() += 1;
+            while (!mayReturn().load()) std::this_thread::yield();
+            inside() -= 1;
+        };
+        t.onDestroy = [](CVeST*) { destroyed() = true; };
+        return t;
+    }
+};
+
+// The host closes while its audio thread is still inside a process call:
+// the close takes effect at once for every later call, and the effect ends
+// only when the running call has returned.
+TEST(ShellLifetime, ACloseDuringAProcessCallEndsTheEffectAfterTheCall) {
+    FakeHost host;
+    SlowProcess::mayReturn() = false;
+    SlowProcess::destroyed() = false;
+    VeSTCallbacks table = SlowProcess::table();
+    static int client = 0;
+    AEffect* e = VeSTGetAEffect(VeSTCreate(&client, &table, &FakeHost::callback, 1, 1));
+    ASSERT_NE(e, nullptr);
+    std::thread audio([e] {
+        float buf[2] = {};
+        float* io[] = {buf, buf};
+        e->processReplacing(e, io, io, 2);
+    });
+    while (SlowProcess::inside().load() == 0) std::this_thread::yield();
+    EXPECT_EQ(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f), 1);
+    EXPECT_FALSE(SlowProcess::destroyed().load());
+    EXPECT_EQ(AudioEffect::dispatchEffect(e, effIdentify, 0, 0, nullptr, 0.0f), 0);
+    SlowProcess::mayReturn() = true;
+    audio.join();
+    EXPECT_TRUE(SlowProcess::destroyed().load());
+    EXPECT_EQ(AudioEffect::dispatchEffect(e, effIdentify, 0, 0, nullptr, 0.0f), 0);
+}
+
+// Instances created and closed on one thread while another hammers its own
+// instance and calls through records of closed ones: every call answers as
+// the record's state says, and nothing freed is touched.
+TEST(ShellLifetime, ClosingBesideCallsOnOtherThreads) {
+    FakeHost host;
+    static int client = 0;
+    VeSTCallbacks none{};
+    std::vector<AEffect*> closed;
+    std::atomic<AEffect*> latestClosed{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        float buf[2] = {};
+        float* io[] = {buf, buf};
+        while (!stop.load()) {
+            if (AEffect* old = latestClosed.load()) {
+                AudioEffect::processReplacingEffect(old, io, io, 2);
+                AudioEffect::setParameterEffect(old, 0, 0.5f);
+                AudioEffect::dispatchEffect(old, effGetVstVersion, 0, 0, nullptr, 0.0f);
+            }
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        AEffect* e = VeSTGetAEffect(VeSTCreate(&client, &none, &FakeHost::callback, 1, 1));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->dispatcher(e, effGetVstVersion, 0, 0, nullptr, 0.0f), kVstVersion);
+        EXPECT_EQ(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f), 1);
+        latestClosed = e;
+    }
+    stop = true;
+    caller.join();
 }
 
 }  // namespace
