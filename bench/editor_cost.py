@@ -4,6 +4,10 @@
 the same session without it, as a share of one core. Informational only.
 
     bench/editor_cost.py WINRUN VSTHOST.exe PLUGIN.dll [ROUNDS]
+    bench/editor_cost.py --native VSTHOST PLUGIN.so [ROUNDS]
+
+With --native the test host and the Linux plug-in run natively, and only
+the X server of the benchmark's display serves them.
 
 Everything runs in a Wine prefix and an X display of the benchmark's own
 (VELMARCH_HOME, VELMARCH_DISPLAY below), so the other programs on a shared
@@ -54,7 +58,8 @@ def serving_processes():
 
 
 def session(winrun, host, plugin, headless):
-    args = [winrun, "64", host, plugin, "--session", "--duration", str(int(SECONDS)),
+    runner = [winrun, "64"] if winrun else []
+    args = runner + [host, plugin, "--session", "--duration", str(int(SECONDS)),
             "--sample-rate", "48000", "--block-size", "480", "--idle-rate", "30",
             "--test-sample", "none", "--png", os.path.join(HOME, "bench-session.png")]
     if headless:
@@ -78,6 +83,9 @@ def main():
     winrun, host, plugin = sys.argv[1:4]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     os.environ["VELMARCH_HOME"] = HOME
+    os.makedirs(HOME, exist_ok=True)
+    if winrun == "--native":
+        return measure_native(host, plugin, rounds)
     os.environ["VELMARCH_DISPLAY"] = DISPLAY
     os.environ.pop("DISPLAY", None)
     # The prefix, the X server and a Wine server that stays for the whole
@@ -88,34 +96,61 @@ def main():
     env = dict(os.environ, WINEPREFIX=os.path.join(HOME, "wine64"))
     subprocess.run(["/usr/lib/wine/wineserver", "-p"], env=env, check=False)
     try:
-        pairs = []
-        for _ in range(rounds):
-            open_own, open_serving, open_wall = session(winrun, host, plugin, False)
-            head_own, head_serving, head_wall = session(winrun, host, plugin, True)
-            pairs.append({
-                "open_own": open_own, "open_serving": open_serving, "open_wall": open_wall,
-                "headless_own": head_own, "headless_serving": head_serving,
-                "headless_wall": head_wall,
-                "share": ((open_own + open_serving) - (head_own + head_serving)) / SECONDS,
-                "own_share": (open_own - head_own) / SECONDS,
-                "serving_share": (open_serving - head_serving) / SECONDS,
-            })
+        pairs = measure_pairs(winrun, host, plugin, rounds)
     finally:
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    report(pairs, rounds, "win64")
+    return 0
+
+
+def measure_pairs(winrun, host, plugin, rounds):
+    pairs = []
+    for _ in range(rounds):
+        open_own, open_serving, open_wall = session(winrun, host, plugin, False)
+        head_own, head_serving, head_wall = session(winrun, host, plugin, True)
+        pairs.append({
+            "open_own": open_own, "open_serving": open_serving, "open_wall": open_wall,
+            "headless_own": head_own, "headless_serving": head_serving,
+            "headless_wall": head_wall,
+            "share": ((open_own + open_serving) - (head_own + head_serving)) / SECONDS,
+            "own_share": (open_own - head_own) / SECONDS,
+            "serving_share": (open_serving - head_serving) / SECONDS,
+        })
+    return pairs
+
+
+def measure_native(host, plugin, rounds):
+    # An X server of the benchmark's own, for the whole measurement.
+    xvfb = subprocess.Popen(["Xvfb", ":" + DISPLAY, "-screen", "0", "1024x768x24", "-nolisten",
+                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(100):
+            if os.path.exists("/tmp/.X11-unix/X" + DISPLAY):
+                break
+            time.sleep(0.1)
+        os.environ["DISPLAY"] = ":" + DISPLAY
+        pairs = measure_pairs(None, host, plugin, rounds)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    report(pairs, rounds, "linux")
+    return 0
+
+
+def report(pairs, rounds, where):
     def med(key):
         return statistics.median(p[key] for p in pairs)
 
     print(json.dumps({
-        "figure": "editor_cost", "where": "win64", "seconds": SECONDS, "rounds": rounds,
+        "figure": "editor_cost", "where": where, "seconds": SECONDS, "rounds": rounds,
         "share": med("share"), "own_share": med("own_share"),
         "serving_share": med("serving_share"),
         "shares": [round(p["share"], 4) for p in pairs],
         "open_cpu_s": med("open_own") + med("open_serving"),
         "headless_cpu_s": med("headless_own") + med("headless_serving"),
     }))
-    return 0
 
 
 if __name__ == "__main__":
