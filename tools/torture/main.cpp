@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torture: %s: no such file\n", plugin.c_str());
         return 2;
     }
-    vsthost::PluginLibrary library;
+    std::unique_ptr<vsthost::PluginLibrary> held(new vsthost::PluginLibrary);
+    vsthost::PluginLibrary& library = *held;
     std::string error;
     if (!library.load(plugin, &error)) {
         std::fprintf(stderr, "torture: %s is not a plug-in: %s\n", plugin.c_str(), error.c_str());
@@ -161,6 +163,7 @@ int main(int argc, char** argv) {
     options.plugin = plugin;
     options.entryName = entryName;
     torture::setPluginModule(library.handle());
+    torture::setPluginLibraryRelease([&held] { held.reset(); });
     if (options.childCase >= 0) return torture::runChildCase(entry, options);
     std::printf("torture: %s (entry %s, seed %u, level %d%s)\n", plugin.c_str(),
                 entryName.c_str(), options.seed, options.level,

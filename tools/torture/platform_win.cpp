@@ -53,16 +53,21 @@ void recordFault(EXCEPTION_POINTERS* info, const char* how) {
     const EXCEPTION_RECORD* e = info ? info->ExceptionRecord : nullptr;
     const unsigned long code = e ? e->ExceptionCode : 0;
     const void* address = e ? e->ExceptionAddress : nullptr;
-    char module[MAX_PATH] = "an unknown module";
+    char module[MAX_PATH] = "";
     HMODULE m = moduleOf(address);
     if (m) GetModuleFileNameA(m, module, sizeof module);
     const char* base = std::strrchr(module, '\\');
     base = base ? base + 1 : module;
+    char where[MAX_PATH + 32];
+    if (m)
+        std::snprintf(where, sizeof where, "%s+0x%lx", base,
+                      static_cast<unsigned long>(static_cast<const char*>(address) -
+                                                 reinterpret_cast<const char*>(m)));
+    else
+        std::snprintf(where, sizeof where, "%p, outside every module", address);
     const CallSlot* call = callOfThisThread();
-    std::snprintf(ch.crash, sizeof ch.crash, "exception 0x%08lX at %s+0x%lx%s%s%.*s", code, base,
-                  static_cast<unsigned long>(static_cast<const char*>(address) -
-                                             reinterpret_cast<const char*>(m)),
-                  how, call ? " in " : "", call ? static_cast<int>(sizeof call->text) : 0,
+    std::snprintf(ch.crash, sizeof ch.crash, "exception 0x%08lX at %s%s%s%.*s", code, where, how,
+                  call ? " in " : "", call ? static_cast<int>(sizeof call->text) : 0,
                   call ? call->text : "");
 }
 
@@ -499,7 +504,8 @@ std::unique_ptr<ParentWindow> ParentWindow::create(int width, int height, std::s
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = kWindowClass;
-        if (!RegisterClassA(&wc)) {
+        // Two GUI threads may register at once; the second finds it done.
+        if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
             *error = "RegisterClass failed, error " + std::to_string(GetLastError());
             return nullptr;
         }

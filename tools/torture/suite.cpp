@@ -72,6 +72,17 @@ const char* effectOpcodeName(int32_t opcode) {
     return "an unknown opcode";
 }
 
+namespace {
+std::function<void()> libraryRelease;
+}
+
+void setPluginLibraryRelease(std::function<void()> release) { libraryRelease = std::move(release); }
+
+void releasePluginLibrary() {
+    if (libraryRelease) libraryRelease();
+    libraryRelease = nullptr;
+}
+
 CallMark::CallMark(const char* what, int32_t opcode, int32_t index) {
     Channel& ch = channel();
     if (threadSlot < 0)

@@ -259,6 +259,10 @@ CaseResult runIsolated(const Options& options, size_t index, unsigned limitSecon
 bool prepareCaseProcess(const Options& options);
 // The loaded module under test, for crash reports and the real-time watch.
 void setPluginModule(void* module);
+// Inside a case's process: lets go of the run's own handle of the library,
+// so a case can load and unload it for real. Given by main.
+void setPluginLibraryRelease(std::function<void()> release);
+void releasePluginLibrary();
 // Where an address lies: "module+0xoffset (symbol)".
 std::string describeAddress(void* address);
 
