@@ -483,9 +483,20 @@ Resources measureResources() {
     Resources r;
     HANDLE self = GetCurrentProcess();
     DWORD handles = 0;
-    if (GetProcessHandleCount(self, &handles)) r.handles = static_cast<long>(handles);
-    r.guiObjects = static_cast<long>(GetGuiResources(self, GR_GDIOBJECTS) +
-                                     GetGuiResources(self, GR_USEROBJECTS));
+    if (GetProcessHandleCount(self, &handles) && handles) {
+        r.handles = static_cast<long>(handles);
+    } else {
+        // Some systems answer 0: count the handle values that name an
+        // open handle instead.
+        long open = 0;
+        DWORD flags = 0;
+        for (uintptr_t h = 4; h < 65536; h += 4)
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++open;
+        r.handles = open;
+    }
+    const DWORD gui = GetGuiResources(self, GR_GDIOBJECTS) + GetGuiResources(self, GR_USEROBJECTS);
+    // A process with a window has USER objects; 0 means the system does not count.
+    if (gui) r.guiObjects = static_cast<long>(gui);
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
