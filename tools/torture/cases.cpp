@@ -1351,8 +1351,12 @@ void editorWindows(Case& c, Instance& p, EditorSession& s) {
         checkWindows(c, p, s, before, false, "after effEditClose");
     }
     openEditor(c, p, s, "open before effClose");
+    idleFor(p, s, 3);
     p.close();
-    s.window->pump();
+    for (int i = 0; i < 10; ++i) {
+        s.window->pump();
+        sleepMs(5);
+    }
     const WindowCount after = s.window->countWindows();
     if (after.children != before.children)
         c.fail("after effClose with the editor open the host's window has " +
