@@ -1418,6 +1418,85 @@ void twoEditorThreads(Case& c, EntryProc entry) {
     b.join();
 }
 
+
+void editorBeforeProcessing(Case& c, EntryProc entry) {
+    // A host that opens the editor of a suspended effect that never ran.
+    Instance p(c, entry);
+    if (!p.valid()) return;
+    p.dispatch(effOpen);
+    EditorSession s;
+    if (!prepareEditor(c, p, s)) return;
+    openEditor(c, p, s, "open before any processing");
+    idleFor(p, s, 20);
+    p.dispatch(effEditClose);
+    s.window->pump();
+    p.start();
+    openEditor(c, p, s, "open while resumed");
+    processSome(p, 512, 2, "with the editor open");
+    p.suspend();
+    idleFor(p, s, 10);
+    p.dispatch(effEditClose);
+    s.window->pump();
+    p.checkParameters("editor before any processing");
+}
+
+void settersOnSeveralThreads(Case& c, EntryProc entry) {
+    Instance p(c, entry);
+    if (!p.valid()) return;
+    if (p.numParams() <= 0) {
+        c.skip("no parameters");
+        return;
+    }
+    p.start(44100.0, 256);
+    const int32_t count = walkedParameters(p);
+    std::atomic<uint64_t> blocks{0}, sets{0};
+    {
+        std::mt19937 r1(c.random()), r2(c.random()), r3(c.random());
+        auto setter = [&](std::mt19937& random) {
+            return [&] {
+                p.set(randomIn(random, 0, count - 1), randomUnit(random));
+                ++sets;
+            };
+        };
+        Worker audio([&] {
+            BlockPlan plan;
+            plan.frames = 256;
+            processBlock(p, plan, "processing while three threads set parameters");
+            ++blocks;
+        });
+        Worker a(setter(r1)), b(setter(r2)), d(setter(r3));
+        sleepMs(1500);
+    }
+    if (!blocks.load() || !sets.load()) c.fail("the threads made no progress");
+    p.checkParameters("after three setter threads");
+}
+
+void editorWhileOthersComeAndGo(Case& c, Instance& p, EditorSession& s) {
+    openEditor(c, p, s, "open");
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    // Another instance is created and destroyed on a thread of its own,
+    // over and over, while this editor paints.
+    std::thread other([&] {
+        while (!stop.load()) {
+            Instance q(c, p.entryPoint);
+            if (!q.valid()) break;
+            q.start();
+            processSome(q, 256, 1, "another instance");
+            q.close();
+            ++made;
+        }
+    });
+    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < until) idleFor(p, s, 1);
+    stop = true;
+    other.join();
+    p.dispatch(effEditClose);
+    s.window->pump();
+    if (!made.load()) c.fail("no other instance was made while the editor painted");
+    p.checkParameters("editor while other instances come and go");
+}
+
 // --- resources -------------------------------------------------------------
 
 // Growth a few bytes of caching explain is not a leak; growth with every
@@ -1639,6 +1718,11 @@ std::vector<CaseDefinition> allCases() {
         {"threads", "editor closed from a thread that does not own its window",
          editorCase<editorClosedFromAnotherThread>, 8},
         {"threads", "two editors on two GUI threads", twoEditorThreads, 8},
+        {"threads", "editor opened before any processing", editorBeforeProcessing, 8},
+        {"threads", "setParameter from three threads while a fourth processes",
+         settersOnSeveralThreads, 8},
+        {"threads", "an editor painting while other instances come and go",
+         editorCase<editorWhileOthersComeAndGo>, 8},
         {"threads", "calls through the record after effClose", callAfterClose, 10},
         {"resources", "50 editor open and close cycles", editorCase<editorCycles>, 7},
         {"resources", "100 instances created and closed", instanceCycles, 7},

@@ -176,7 +176,7 @@ CaseResult Case::result() const {
 
 // --- Instance --------------------------------------------------------------
 
-Instance::Instance(Case& c, vsthost::EntryProc entry) : c(c) {
+Instance::Instance(Case& c, vsthost::EntryProc entry) : c(c), entryPoint(entry) {
     // A long run would keep every request; only their count matters here.
     host.recordRequests = false;
     watch = c.atLevel(4);

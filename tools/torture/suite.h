@@ -188,6 +188,7 @@ public:
     vsthost::Host host;
     AEffect* effect = nullptr;
     Case& c;
+    vsthost::EntryProc entryPoint;
 
     // Process calls are watched for what the audio thread must not do.
     bool watch = false;
