@@ -49,7 +49,7 @@ bool fatal(DWORD code) {
 // procedures inside handlers that do), then lets handling go on.
 void recordFault(EXCEPTION_POINTERS* info, const char* how) {
     Channel& ch = channel();
-    if (ch.crashed.exchange(1)) return;
+    if (ch.crashClaimed.exchange(1)) return;
     const EXCEPTION_RECORD* e = info ? info->ExceptionRecord : nullptr;
     const unsigned long code = e ? e->ExceptionCode : 0;
     const void* address = e ? e->ExceptionAddress : nullptr;
@@ -69,6 +69,7 @@ void recordFault(EXCEPTION_POINTERS* info, const char* how) {
     std::snprintf(ch.crash, sizeof ch.crash, "exception 0x%08lX at %s%s%s%.*s", code, where, how,
                   call ? " in " : "", call ? static_cast<int>(sizeof call->text) : 0,
                   call ? call->text : "");
+    ch.crashed.store(1);
 }
 
 LONG CALLBACK firstChance(EXCEPTION_POINTERS* info) {
@@ -82,6 +83,9 @@ LONG CALLBACK firstChance(EXCEPTION_POINTERS* info) {
 
 LONG WINAPI unhandled(EXCEPTION_POINTERS* info) {
     recordFault(info, ", not handled");
+    // Another thread's fault may still be writing its text.
+    Channel& ch = channel();
+    for (int i = 0; i < 50 && !ch.crashed.load(); ++i) Sleep(2);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -178,7 +182,7 @@ bool prepareCaseProcess(const Options& options) {
     return true;
 }
 
-CaseResult runIsolated(const Options& options, size_t index, unsigned limitSeconds,
+CaseResult runIsolated(const Options&, size_t index, unsigned limitSeconds,
                        const std::function<CaseResult()>&) {
     CaseResult r;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -193,7 +197,6 @@ CaseResult runIsolated(const Options& options, size_t index, unsigned limitSecon
         r.crash = "no shared memory for the case, error " + std::to_string(GetLastError());
         return r;
     }
-    (void)options;
     char program[MAX_PATH];
     GetModuleFileNameA(nullptr, program, sizeof program);
     std::string command = std::string(GetCommandLineA()) + " --child-case " +

@@ -2,7 +2,9 @@
 // to drive plug-ins and checks, after every step, what a host can observe:
 // the record stays intact, texts stay inside their buffers, audio stays
 // inside its blocks, parameters stay finite and state survives a round trip.
-// Cases are grouped; each case runs on fresh instances of its own.
+// Cases are grouped and levelled by strictness; each case runs on fresh
+// instances of its own, in a process of its own, so a crash or a hang costs
+// that case alone.
 #pragma once
 
 #include <atomic>
@@ -64,6 +66,8 @@ struct Channel {
     static constexpr int kSlots = 8;
     CallSlot slots[kSlots];
     std::atomic<uint32_t> nextSlot;
+    // The first fault claims the text, writes it, then sets crashed.
+    std::atomic<uint32_t> crashClaimed;
     std::atomic<uint32_t> crashed;
     char crash[256];
     std::atomic<uint32_t> resultLength;
