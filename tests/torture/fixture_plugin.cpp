@@ -271,7 +271,7 @@ intptr_t VST_CALL dispatch(AEffect* e, int32_t opcode, int32_t index, intptr_t v
             if (ptr) copyText(ptr, "Fixture", kVstMaxEffectNameLen);
             return 1;
         case effGetVendorString:
-            for (volatile int spin = 0; fault == Fault::hang; spin = spin + 1) {
+            for (volatile unsigned spin = 0; fault == Fault::hang; spin = spin + 1u) {
             }
             if (ptr) copyText(ptr, "Torture", kVstMaxVendorStrLen);
             return 1;
