@@ -3,8 +3,8 @@
 // here allocates or locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <type_traits>
 
 #include "kelvrix.h"
@@ -12,16 +12,28 @@
 
 // A channel count fixed by the first process call in the process and shared
 // by every instance afterwards. Concurrent first calls initialise it once.
+// No once flag of the library: on some systems that allocates and takes a
+// process-wide lock, on the audio thread. A first call that loses the race
+// spins for the few instructions the winner's query takes.
 class CProcessChannelCount {
 public:
     template <typename Query>
     int32_t get(Query query) {
-        std::call_once(once, [&] { count = query(); });
+        if (state.load(std::memory_order_acquire) == kReady) return count;
+        int expected = kEmpty;
+        if (state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) {
+            count = query();
+            state.store(kReady, std::memory_order_release);
+        } else {
+            while (state.load(std::memory_order_acquire) != kReady) {
+            }
+        }
         return count;
     }
 
 private:
-    std::once_flag once;
+    enum { kEmpty, kFilling, kReady };
+    std::atomic<int> state{kEmpty};
     int32_t count = 0;
 };
 

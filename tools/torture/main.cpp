@@ -1,10 +1,12 @@
 // torture: puts a VST 2.4 plug-in through the torture suite and prints a
 // report. Exit status 0 when every case passed or was skipped, 1 when any
-// failed, 2 for a usage error or a file that is not a plug-in.
+// failed (a crash or a hang included), 2 for a usage error or a file that is
+// not a plug-in.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,7 +20,13 @@ const char* const kUsage =
     "can observe after every step.\n"
     "\n"
     "  --groups LIST    comma-separated groups to run: lifecycle, process,\n"
-    "                   parameters, state, editor, soak (default: all)\n"
+    "                   numbers, protocol, parameters, state, sweeps, threads,\n"
+    "                   editor, resources, soak (default: all)\n"
+    "  --level N        strictness 1 to 10 (default 5): a case above it is skipped;\n"
+    "                   4 adds the real-time watch and the numbers, 10 the strict cases\n"
+    "  --timeout SECONDS  a case still running after this hangs (default 120)\n"
+    "  --json FILE      also write the report as JSON\n"
+    "  --junit FILE     also write the report as JUnit XML\n"
     "  --soak SECONDS   length of the soak (default 60)\n"
     "  --seed N         seed of the random sizes, values and chunks (default 1)\n"
     "  --entry NAME     entry point (default: VSTPluginMain, else main, else MAIN)\n"
@@ -26,9 +34,9 @@ const char* const kUsage =
     "  --list           list the cases and exit\n"
     "  --help           this text\n"
     "\n"
-    "Each case runs on fresh instances; the report lists every case as PASS, FAIL\n"
-    "or SKIP with the reason, then the calls made, cases tried, crashes,\n"
-    "invariants broken and state bytes lost.\n";
+    "Each case runs on fresh instances in a process of its own; the report lists\n"
+    "every case as PASS, FAIL, HANG or SKIP with the reason and its time, then the\n"
+    "calls made, cases tried, crashes, hangs, invariants broken and state bytes lost.\n";
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "torture: %s\n%s", what.c_str(), kUsage);
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--list") {
             for (const auto& c : torture::allCases())
-                std::printf("%s: %s\n", c.group.c_str(), c.name.c_str());
+                std::printf("%s: %s (level %d)\n", c.group.c_str(), c.name.c_str(), c.level);
             return 0;
         } else if (arg == "--groups") {
             const char* v = value("--groups");
@@ -85,6 +93,33 @@ int main(int argc, char** argv) {
             const char* v = value("--entry");
             if (!v) return usageError("--entry needs a name");
             entryName = v;
+        } else if (arg == "--level") {
+            const char* v = value("--level");
+            char* end = nullptr;
+            long level = v ? std::strtol(v, &end, 10) : 0;
+            if (!v || *end || level < torture::kMinLevel || level > torture::kMaxLevel)
+                return usageError("bad --level (1 to 10)");
+            options.level = static_cast<int>(level);
+        } else if (arg == "--timeout") {
+            const char* v = value("--timeout");
+            char* end = nullptr;
+            long seconds = v ? std::strtol(v, &end, 10) : 0;
+            if (!v || *end || seconds < 1 || seconds > 86400) return usageError("bad --timeout");
+            options.timeoutSeconds = static_cast<unsigned>(seconds);
+        } else if (arg == "--json" || arg == "--junit") {
+            const char* v = value(arg.c_str());
+            if (!v || !*v) return usageError(arg + " needs a file");
+            (arg == "--json" ? options.jsonPath : options.junitPath) = v;
+        } else if (arg == "--child-case") {
+            // Internal: this program started again to run one case.
+            const char* v = value("--child-case");
+            char* end = nullptr;
+            options.childCase = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || options.childCase < 0) return usageError("bad --child-case");
+        } else if (arg == "--channel") {
+            const char* v = value("--channel");
+            if (!v) return usageError("bad --channel");
+            options.channel = v;
         } else if (arg == "--pass-through") {
             options.passThrough = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -101,7 +136,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torture: %s: no such file\n", plugin.c_str());
         return 2;
     }
-    vsthost::PluginLibrary library;
+    std::unique_ptr<vsthost::PluginLibrary> held(new vsthost::PluginLibrary);
+    vsthost::PluginLibrary& library = *held;
     std::string error;
     if (!library.load(plugin, &error)) {
         std::fprintf(stderr, "torture: %s is not a plug-in: %s\n", plugin.c_str(), error.c_str());
@@ -124,7 +160,13 @@ int main(int argc, char** argv) {
                      entryName.empty() ? "VSTPluginMain, main or MAIN" : entryName.c_str());
         return 2;
     }
-    std::printf("torture: %s (entry %s, seed %u%s)\n", plugin.c_str(), entryName.c_str(),
-                options.seed, options.passThrough ? ", pass-through expected" : "");
+    options.plugin = plugin;
+    options.entryName = entryName;
+    torture::setPluginModule(library.handle());
+    torture::setPluginLibraryRelease([&held] { held.reset(); });
+    if (options.childCase >= 0) return torture::runChildCase(entry, options);
+    std::printf("torture: %s (entry %s, seed %u, level %d%s)\n", plugin.c_str(),
+                entryName.c_str(), options.seed, options.level,
+                options.passThrough ? ", pass-through expected" : "");
     return torture::runSuite(entry, options, stdout);
 }

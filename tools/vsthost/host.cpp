@@ -16,10 +16,13 @@ namespace {
 // by the entry point) are routed to the host that is instantiating.
 thread_local Host* instantiating = nullptr;
 
-constexpr unsigned char kGuard = 0xA5;
-constexpr int kGuardBytes = 16;
-
 }  // namespace
+
+std::string Guarded::text() const {
+    size_t n = 0;
+    while (n < bytes.size() && bytes[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(bytes.data()), n);
+}
 
 const char* hostOpcodeName(int32_t opcode) {
     switch (opcode) {
@@ -83,18 +86,13 @@ intptr_t Host::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr
 
 std::string Host::readText(int32_t opcode, int32_t index, int32_t capacity, bool* overrun,
                            intptr_t* answer) {
-    std::vector<unsigned char> buffer(static_cast<size_t>(capacity) + 1 + kGuardBytes, kGuard);
-    buffer[0] = 0;
-    intptr_t result = dispatch(opcode, index, 0, buffer.data(), 0.0f);
-    if (answer) *answer = result;
-    bool over = false;
-    for (int i = 0; i < kGuardBytes; ++i)
-        if (buffer[static_cast<size_t>(capacity) + 1 + i] != kGuard) over = true;
+    Guarded g = callGuarded(static_cast<size_t>(capacity) + 1, [&](void* buffer) {
+        return dispatch(opcode, index, 0, buffer, 0.0f);
+    });
+    if (answer) *answer = g.answer;
     // An unterminated buffer also counts as an overrun: a host would read on.
-    bool terminated = std::memchr(buffer.data(), 0, static_cast<size_t>(capacity) + 1) != nullptr;
-    if (overrun) *overrun = over || !terminated;
-    buffer[static_cast<size_t>(capacity)] = 0;
-    return std::string(reinterpret_cast<const char*>(buffer.data()));
+    if (overrun) *overrun = g.guardsChanged != 0 || !g.terminated;
+    return g.text();
 }
 
 int32_t Host::canDo(const char* text) {

@@ -39,6 +39,36 @@ struct RealTimeRun {
     std::vector<HostRequest> requests;
 };
 
+// What a call that writes into a host buffer did to it. The buffer is
+// exactly the size the call may fill, followed by guard bytes that must stay
+// as they were; a text buffer must hold its terminating zero.
+struct Guarded {
+    std::vector<unsigned char> bytes;  // the buffer without its guard
+    intptr_t answer = 0;
+    size_t guardsChanged = 0;
+    bool terminated = true;
+    std::string text() const;
+};
+constexpr size_t kGuardBytes = 16;
+constexpr unsigned char kGuardByte = 0xA5;
+// Calls call(buffer) with a buffer of size bytes: the first zero, the rest
+// and the guard behind them filled with the guard byte, so a text written
+// without its terminator shows.
+template <typename Call>
+Guarded callGuarded(size_t size, Call call) {
+    std::vector<unsigned char> buffer(size + kGuardBytes, kGuardByte);
+    if (size) buffer[0] = 0;
+    Guarded g;
+    g.answer = call(static_cast<void*>(buffer.data()));
+    for (size_t i = size; i < buffer.size(); ++i)
+        if (buffer[i] != kGuardByte) ++g.guardsChanged;
+    g.terminated = false;
+    for (size_t i = 0; i < size && !g.terminated; ++i) g.terminated = buffer[i] == 0;
+    buffer.resize(size);
+    g.bytes = std::move(buffer);
+    return g;
+}
+
 class Host {
 public:
     Host();
@@ -106,6 +136,8 @@ public:
     bool load(const std::string& path, std::string* error);
     // The entry point under the given export name, or null.
     EntryProc entry(const char* name) const;
+    // The system's handle of the loaded module.
+    void* handle() const { return module; }
     ~PluginLibrary();
 
 private:
