@@ -24,3 +24,8 @@ bool platformPathStatus(const std::string& path, bool& isFolder);
 // Milliseconds of the processor clock. Wraps around like an int32; callers
 // compare readings by difference only.
 int32_t platformClockMilliseconds();
+
+// The calling thread, nonzero, without allocating or locking: a host's audio
+// thread may be one the C++ runtime has never seen, and asking the runtime
+// (std::this_thread) then sets up its thread record on the spot.
+uint64_t platformCurrentThread();

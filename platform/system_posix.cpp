@@ -1,4 +1,5 @@
 // POSIX side of the system services, for the native build and its tests.
+#include <pthread.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -58,3 +59,5 @@ int32_t platformClockMilliseconds() {
                   static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
+
+uint64_t platformCurrentThread() { return static_cast<uint64_t>(pthread_self()); }

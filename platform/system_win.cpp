@@ -54,3 +54,5 @@ bool platformPathStatus(const std::string& path, bool& isFolder) {
 int32_t platformClockMilliseconds() {
     return static_cast<int32_t>(static_cast<uint32_t>(clock() * (1000 / CLOCKS_PER_SEC)));
 }
+
+uint64_t platformCurrentThread() { return GetCurrentThreadId(); }

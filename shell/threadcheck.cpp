@@ -3,20 +3,20 @@
 #include <cstdio>
 
 bool ThreadCheck::onEditorThread(const char* entry) {
-    const std::thread::id owner = editor.load(std::memory_order_relaxed);
-    if (owner == std::thread::id() || owner == std::this_thread::get_id()) return true;
+    const uint64_t owner = editor.load(std::memory_order_relaxed);
+    if (owner == 0 || owner == platformCurrentThread()) return true;
     report(entry, "on another thread than the one that opened the editor");
     return false;
 }
 
 bool ThreadCheck::notWhileProcessing(const char* entry) {
-    if (processing.load(std::memory_order_relaxed) == std::thread::id()) return true;
+    if (processing.load(std::memory_order_relaxed) == 0) return true;
     report(entry, "while a process call runs");
     return false;
 }
 
 bool ThreadCheck::notInsideProcess(const char* entry) {
-    if (processing.load(std::memory_order_relaxed) != std::this_thread::get_id()) return true;
+    if (processing.load(std::memory_order_relaxed) != platformCurrentThread()) return true;
     report(entry, "from inside a process call");
     return false;
 }

@@ -10,16 +10,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
+
+#include "platform/system.h"
 
 class ThreadCheck {
 public:
     // Audio thread, around every process entry. No lock, no allocation.
-    void enterProcess() { processing.store(std::this_thread::get_id(), std::memory_order_relaxed); }
-    void leaveProcess() { processing.store(std::thread::id(), std::memory_order_relaxed); }
+    void enterProcess() { processing.store(platformCurrentThread(), std::memory_order_relaxed); }
+    void leaveProcess() { processing.store(0, std::memory_order_relaxed); }
     // Editor thread, at effEditOpen; cleared at effEditClose.
-    void noteEditorThread() { editor.store(std::this_thread::get_id(), std::memory_order_relaxed); }
-    void forgetEditorThread() { editor.store(std::thread::id(), std::memory_order_relaxed); }
+    void noteEditorThread() { editor.store(platformCurrentThread(), std::memory_order_relaxed); }
+    void forgetEditorThread() { editor.store(0, std::memory_order_relaxed); }
 
     // An editor entry: false (and said) when a thread other than the one
     // that opened the editor calls.
@@ -35,8 +36,8 @@ public:
 private:
     void report(const char* entry, const char* how);
 
-    std::atomic<std::thread::id> processing{};  // the thread inside a process call
-    std::atomic<std::thread::id> editor{};
+    std::atomic<uint64_t> processing{0};  // the thread inside a process call; 0 none
+    std::atomic<uint64_t> editor{0};
     std::atomic<int32_t> misuseCount{0};
     // One bit per entry name already said (by a small hash).
     std::atomic<uint32_t> reported{0};

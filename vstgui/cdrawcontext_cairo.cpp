@@ -10,9 +10,13 @@
 #include <cairo/cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
@@ -124,6 +128,66 @@ GDIPlusGlobals::~GDIPlusGlobals() {
 
 // --- Font descriptions ---
 
+namespace {
+
+// Faces made once per name and style for the whole process. Cairo keeps the
+// sized fonts and glyphs it makes of a face, keyed by the face, in caches of
+// its own; a new face for every editor that opens would fill those caches
+// anew each time (megabytes over a few hundred opens). The table holds one
+// reference on each face and is bounded: beyond it a face is made for its
+// description alone. Any GUI thread.
+struct SharedFace {
+    std::string name;  // lower case
+    bool bold;
+    bool italic;
+    cairo_font_face_t* face;
+};
+constexpr size_t kMaxSharedFaces = 64;
+std::mutex sharedFaceLock;
+std::vector<SharedFace>& sharedFaces() {
+    static std::vector<SharedFace> faces;
+    return faces;
+}
+
+std::string lowerCase(const char* text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+cairo_font_face_t* makeFace(const char* face, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+    for (const StandIn& s : kStandIns)
+        if (sameFace(face, s.face))
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(s.standIn));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    // Cairo resolves the pattern through fontconfig's configuration when
+    // it first sizes the face.
+    cairo_font_face_t* made = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    return made;
+}
+
+// A reference of the caller's own on the face for the name and style.
+cairo_font_face_t* sharedFace(const char* face, bool bold, bool italic) {
+    const std::string name = lowerCase(face);
+    std::lock_guard<std::mutex> hold(sharedFaceLock);
+    std::vector<SharedFace>& faces = sharedFaces();
+    for (const SharedFace& f : faces)
+        if (f.bold == bold && f.italic == italic && f.name == name)
+            return cairo_font_face_reference(f.face);
+    cairo_font_face_t* made = makeFace(face, bold, italic);
+    if (made && cairo_font_face_status(made) == CAIRO_STATUS_SUCCESS &&
+        faces.size() < kMaxSharedFaces)
+        faces.push_back({name, bold, italic, cairo_font_face_reference(made)});
+    return made;
+}
+
+}  // namespace
+
 Gdiplus::GpFont* CFontDesc::platformFont() {
     if (fontMade) return font.handle;
     fontMade = true;
@@ -137,18 +201,8 @@ Gdiplus::GpFont* CFontDesc::platformFont() {
     // line itself is not drawn here.
     bool italic = (style & kStyleItalic) && !(style & kStyleUnderline);
     bool bold = (style & kStyleBold) && !(style & (kStyleItalic | kStyleUnderline));
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-    for (const StandIn& s : kStandIns)
-        if (sameFace(face, s.face))
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(s.standIn));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    // Cairo resolves the pattern through fontconfig's configuration when
-    // it first sizes the face.
-    cairo_font_face_t* made = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
+    cairo_font_face_t* made = sharedFace(face, bold, italic);
+    if (!made) return nullptr;
     if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS) {
         font.note(static_cast<int32_t>(cairo_font_face_status(made)));
         cairo_font_face_destroy(made);
