@@ -4,6 +4,7 @@
 // colours, the clip, the mouse numbers and lines change; and the window
 // shows, after each state, exactly what drawing without the cache gives,
 // although only what changed is sent to it.
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -67,6 +68,53 @@ TEST_F(CairoBackBuffer, TheScreenDrawnWithTheCacheIsTheScreenDrawnWithout) {
     EXPECT_GT(cache.hits(), 100u);
     EXPECT_GT(cache.misses(), 100u);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+}  // namespace
+}  // namespace toolkit_test
+
+// The sanitizer's allocator serves malloc and operator new alike (Cairo's
+// and fontconfig's as well); its hooks see both.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+
+namespace toolkit_test {
+namespace {
+
+std::atomic<long> heapCalls{0};
+
+TEST_F(CairoBackBuffer, AWarmPassThroughTheCacheTakesNothingFromTheHeap) {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t) { ++heapCalls; }, [](const volatile void*) { ++heapCalls; });
+    ASSERT_TRUE(hooked);
+    TextCache cache;
+    COffscreenContext c(nullptr, kSize, kSize);
+    c.attachTextCache(&cache, platform::backBufferPixels(&c));
+    CFontDesc* font = new CFontDesc("Arial", 11, 0);
+    static const char* const rows[] = {"test0: ext 12.50 int 3.00", "test1: ext 0.25",
+                                       "mouse track: x 12.50 y 40.00"};
+    auto pass = [&] {
+        c.setFillColour(CRgbaColour(0, 0, 0, 255));
+        c.fillRectangle(CRectangle(0, 0, kSize, kSize));
+        c.setTextFont(font, 11, 0);
+        c.setTextColour(kGreen);
+        for (int i = 0; i < 30; ++i) {
+            const char* text = rows[i % 3];
+            const double x = 10 + (i % 4) * 0.25, y = 20 + i * 10;
+            c.drawTextInBox(text, CRectangle(x, y, x + c.measureText(text), y + 15), false,
+                            kAlignLeft);
+        }
+        c.drawTextAt(rows[0], CPosition(12.5, 330), true);
+    };
+    pass();
+    pass();
+    const long before = heapCalls.load();
+    pass();
+    EXPECT_EQ(heapCalls.load() - before, 0);
+    EXPECT_GT(cache.hits(), 30u);
+    font->release();
+}
+#endif
 
 // A view drawing the screen in the state it is given.
 class ScreenView : public CView {
