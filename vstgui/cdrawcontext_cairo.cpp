@@ -220,7 +220,8 @@ void CDrawContext::adoptGraphics(Gdiplus::GpGraphics* g, int32_t status) {
     cairo_reset_clip(cr);
     cairo_rectangle(cr, clipRect.left, clipRect.top, clipRect.width(), clipRect.height());
     cairo_clip(cr);
-    noteClip(platformClip, platformClipSet, platformClipKnown, clipRect.left, clipRect.top, clipRect.width(), clipRect.height());
+    noteClip(platformClip, platformClipSet, platformClipKnown, clipRect.left, clipRect.top,
+             clipRect.width(), clipRect.height());
 }
 
 void CDrawContext::setPenColour(const CRgbaColour& colour) { lineColour = colour; }
@@ -251,7 +252,8 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     double width = toInt(device.width()), height = toInt(device.height());
     cairo_rectangle(cr, left, top, width > 0 ? width : 0, height > 0 ? height : 0);
     cairo_clip(cr);
-    noteClip(platformClip, platformClipSet, platformClipKnown, left, top, width > 0 ? width : 0, height > 0 ? height : 0);
+    noteClip(platformClip, platformClipSet, platformClipKnown, left, top, width > 0 ? width : 0,
+             height > 0 ? height : 0);
 }
 
 namespace {

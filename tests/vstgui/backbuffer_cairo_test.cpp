@@ -205,6 +205,29 @@ TEST_F(CairoFrameWindow, TheWindowShowsTheScreenDrawnWithoutTheCacheAfterEverySt
     ASSERT_NE(buffer->getTextCache(), nullptr);
     EXPECT_GT(buffer->getTextCache()->hits(), 100u);
 
+    // A repaint that changes nothing sends nothing: pixels put on the
+    // window behind the frame's back stay.
+    GC gc = XCreateGC(display, windowIdOf(frame->getWindow()), 0, nullptr);
+    XSetForeground(display, gc, 0xffffff);
+    XFillRectangle(display, windowIdOf(frame->getWindow()), gc, 60, 60, 40, 40);
+    XFreeGC(display, gc);
+    frame->invalidateArea(frame->bounds());
+    ASSERT_TRUE(paintOnce());
+    const std::vector<uint32_t> kept = capture();
+    ASSERT_EQ(kept.size(), size_t(kSize * kSize));
+    const std::vector<uint32_t> expected = pixelsOf(direct);
+    size_t patch = 0, elsewhere = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t k = size_t(y) * kSize + size_t(x);
+            if (x >= 60 && x < 100 && y >= 60 && y < 100)
+                patch += kept[k] == 0xffffffu;
+            else
+                elsewhere += kept[k] != expected[k];
+        }
+    EXPECT_EQ(patch, 40u * 40u);
+    EXPECT_EQ(elsewhere, 0u);
+
     // Pixels the server lost are sent again although nothing changed.
     XSetWindowAttributes a = {};
     a.background_pixel = WhitePixel(display, DefaultScreen(display));
