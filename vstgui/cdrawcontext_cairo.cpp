@@ -221,6 +221,28 @@ void CFontDesc::dropPlatformFont() {
 
 // --- Drawing context ---
 
+namespace {
+
+// The clip Cairo draws with, as the pixels it lets through: known only
+// for a rectangle of whole pixels (a fractional edge lets part of a pixel
+// through, and texts are then drawn without the cache).
+void noteClip(PixelBox& clip, bool& set, bool& known, double left, double top, double width,
+              double height) {
+    set = true;
+    known = std::floor(left) == left && std::floor(top) == top && std::floor(width) == width &&
+            std::floor(height) == height && std::fabs(left) < 1e9 && std::fabs(top) < 1e9 &&
+            std::fabs(width) < 1e9 && std::fabs(height) < 1e9;
+    clip = PixelBox();
+    if (!known) return;
+    const int32_t l = static_cast<int32_t>(left), t = static_cast<int32_t>(top);
+    const int32_t w = width > 0 ? static_cast<int32_t>(width) : 0;
+    const int32_t h = height > 0 ? static_cast<int32_t>(height) : 0;
+    clip = PixelBox(l, t, l + w, t + h);
+    if (clip.empty()) clip = PixelBox();
+}
+
+}  // namespace
+
 CDrawContext::CDrawContext(CFrame* frame, HDC__* deviceContext, HWND__* window)
     : deviceContext(deviceContext), window(window), frame(frame) {
     clipRect = defaultClip(frame);
@@ -252,6 +274,8 @@ void CDrawContext::adoptGraphics(Gdiplus::GpGraphics* g, int32_t status) {
     cairo_reset_clip(cr);
     cairo_rectangle(cr, clipRect.left, clipRect.top, clipRect.width(), clipRect.height());
     cairo_clip(cr);
+    noteClip(platformClip, platformClipSet, platformClipKnown, clipRect.left, clipRect.top,
+             clipRect.width(), clipRect.height());
 }
 
 void CDrawContext::setPenColour(const CRgbaColour& colour) { lineColour = colour; }
@@ -282,6 +306,8 @@ void CDrawContext::setClipArea(const CRectangle& rect) {
     double width = toInt(device.width()), height = toInt(device.height());
     cairo_rectangle(cr, left, top, width > 0 ? width : 0, height > 0 ? height : 0);
     cairo_clip(cr);
+    noteClip(platformClip, platformClipSet, platformClipKnown, left, top, width > 0 ? width : 0,
+             height > 0 ? height : 0);
 }
 
 namespace {
@@ -458,39 +484,143 @@ bool selectFont(cairo_t* cr, CFontDesc* font) {
 double CDrawContext::measureText(const char* text) {
     if (!text || !font || !graphics.handle) return -1;
     if (!validUtf8(text)) return 0;
+    const TextFontKey key{font->getFaceName(), font->getSize(), font->getStyle()};
+    double width = 0;
+    if (textCache && textCache->findWidth(text, key, 0, width)) return width;
     cairo_t* cr = cairoOf(graphics.handle);
     cairo_save(cr);
-    double width = 0;
+    bool measured = false;
     if (selectFont(cr, font)) {
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text, &extents);
         width = extents.x_advance + 2 * textPadding(font->getSize());
+        measured = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     }
     cairo_restore(cr);
+    if (measured && textCache) textCache->keepWidth(text, key, 0, width);
     return width;
 }
 
+namespace {
+
+// The rendering settings of the two kinds of text, made once: a context
+// copies them when they are set, and a warm pass takes no memory.
+const cairo_font_options_t* textOptions(bool antialias) {
+    static cairo_font_options_t* const options[2] = {
+        [] {
+            cairo_font_options_t* o = cairo_font_options_create();
+            cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_DEFAULT);
+            return o;
+        }(),
+        [] {
+            cairo_font_options_t* o = cairo_font_options_create();
+            cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+            return o;
+        }()};
+    return options[antialias ? 1 : 0];
+}
+
+// Keys of a font's line height and ascent among the widths: settings no
+// text is measured under.
+int32_t heightKey(bool antialias) { return antialias ? -101 : -100; }
+int32_t ascentKey(bool antialias) { return antialias ? -103 : -102; }
+
+}  // namespace
+
+// Texts on a surface with a cache are laid out once per text, font,
+// colour, rendering setting, position and clip: the first drawing is kept
+// as a stamp of the pixels around it, and drawn again over the same pixels
+// the stamp is copied in its place (see textcache.h).
 void CDrawContext::drawTextAt(const char* text, const CPosition& p, bool antialias) {
     if (!text || !font || !graphics.handle || !validUtf8(text)) return;
     cairo_t* cr = cairoOf(graphics.handle);
-    cairo_save(cr);
-    if (selectFont(cr, font)) {
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options,
-                                         antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_DEFAULT);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
+    const TextFontKey fontKey{font->getFaceName(), font->getSize(), font->getStyle()};
+    double height = 0, ascent = 0;
+    bool known = textCache && textCache->findWidth("", fontKey, heightKey(antialias), height) &&
+                 textCache->findWidth("", fontKey, ascentKey(antialias), ascent);
+    if (!known) {
+        cairo_save(cr);
+        if (!selectFont(cr, font)) {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_set_font_options(cr, textOptions(antialias));
         cairo_font_extents_t extents;
         cairo_font_extents(cr, &extents);
-        // The point is the text's bottom line: the line's top is a line
-        // height above it, plus one, and the baseline an ascent below that.
-        double top = p.y + drawingOffset.y + 1 - extents.height;
-        setSource(cr, fontColour);
-        cairo_move_to(cr, p.x + drawingOffset.x + textPadding(font->getSize()),
-                      top + extents.ascent);
-        cairo_show_text(cr, text);
+        cairo_restore(cr);
+        height = extents.height;
+        ascent = extents.ascent;
+        if (textCache) {
+            textCache->keepWidth("", fontKey, heightKey(antialias), height);
+            textCache->keepWidth("", fontKey, ascentKey(antialias), ascent);
+        }
     }
-    cairo_restore(cr);
+    // The point is the text's bottom line: the line's top is a line height
+    // above it, plus one, and the baseline an ascent below that.
+    const double left = p.x + drawingOffset.x;
+    const double top = p.y + drawingOffset.y + 1 - height;
+    const double x = left + textPadding(font->getSize()), y = top + ascent;
+    auto draw = [&] {
+        cairo_save(cr);
+        if (selectFont(cr, font)) {
+            cairo_set_font_options(cr, textOptions(antialias));
+            setSource(cr, fontColour);
+            cairo_move_to(cr, x, y);
+            cairo_show_text(cr, text);
+        }
+        cairo_restore(cr);
+    };
+
+    PixelBox clip;
+    const bool cached = textCache && platformClipSet && platformClipKnown &&
+                        std::fabs(left) < 1e6 && std::fabs(top) < 1e6 && height >= 0 &&
+                        height < 1e4;
+    if (!cached) {
+        draw();
+        return;
+    }
+    clip = textSurface.bounds().intersect(platformClip);
+    if (clip.empty()) return;  // nothing of it can show
+    const double width = measureText(text);
+    if (!(width >= 0 && width < 1e6)) {
+        draw();
+        return;
+    }
+    const int32_t pad = 2;
+    const int32_t margin = static_cast<int32_t>(std::ceil(height)) + 1;
+    const PixelBox box = PixelBox(static_cast<int32_t>(std::floor(left)) - pad,
+                                  static_cast<int32_t>(std::floor(top)) - pad,
+                                  static_cast<int32_t>(std::ceil(left + width)) + pad,
+                                  static_cast<int32_t>(std::ceil(top + height)) + pad)
+                             .intersect(clip);
+    if (box.empty()) {
+        draw();
+        return;
+    }
+    TextStampKey key;
+    key.text = text;
+    key.font = fontKey;
+    key.colour = fontColour.argb();
+    key.hint = antialias ? 1 : 0;
+    key.smoothing = drawMode;
+    key.x = x;
+    key.y = y;
+    key.clip = clip;
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    if (textCache->applyStamp(key, box, textSurface)) {
+        cairo_surface_mark_dirty_rectangle(target, box.left, box.top, box.width(), box.height());
+        return;
+    }
+    const PixelBox area = PixelBox(box.left - margin, box.top - margin, box.right + margin,
+                                   box.bottom + margin)
+                              .intersect(clip);
+    const bool watched = textCache->beginStamp(area, textSurface);
+    draw();
+    if (watched) {
+        cairo_surface_flush(target);
+        textCache->keepStamp(key, box, textSurface);
+    }
 }
 
 bool CDrawContext::mousePosition(CPosition& p) const {

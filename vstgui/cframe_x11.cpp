@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "vstgui/cbitmap.h"
@@ -57,6 +59,22 @@ struct FrameWindow {
     int lastPressX = 0;
     int lastPressY = 0;
     X11DropTarget* drop = nullptr;
+    // What the back buffer drew before, for texts drawn again; made with
+    // the window, fixed in size.
+    TextCache* textCache = nullptr;
+    // Parts of the window the server lost, sent whole whatever changed.
+    PixelBox exposed;
+    // What the window was last sent, row for row like the back buffer;
+    // only what differs from it is sent again.
+    uint8_t* shown = nullptr;
+    size_t shownBytes = 0;
+    bool shownValid = false;
+    // The back buffer's memory described to Xlib, where the window's
+    // visual takes its pixels as they are (32-bit xRGB in the machine's
+    // order); null where it does not, and the copy goes through Cairo.
+    XImage* image = nullptr;
+    const uint8_t* imageBits = nullptr;
+    GC gc = 0;
 };
 
 // Process-wide, GUI thread: the frames with a window, and the buttons and
@@ -202,6 +220,26 @@ CKeyCode keyFrom(XKeyEvent& event) {
     return key;
 }
 
+void addExposed(FrameWindow& w, const PixelBox& r) {
+    if (r.empty()) return;
+    if (w.exposed.empty()) {
+        w.exposed = r;
+        return;
+    }
+    w.exposed = PixelBox(std::min(w.exposed.left, r.left), std::min(w.exposed.top, r.top),
+                         std::max(w.exposed.right, r.right), std::max(w.exposed.bottom, r.bottom));
+}
+
+void dropImage(FrameWindow& w) {
+    if (w.image) {
+        // The memory is the back buffer's, not Xlib's to free.
+        w.image->data = nullptr;
+        XDestroyImage(w.image);
+    }
+    w.image = nullptr;
+    w.imageBits = nullptr;
+}
+
 void addDirty(FrameWindow& w, const CRectangle& r) {
     if (r.isEmpty()) return;
     if (!w.hasDirty) {
@@ -261,6 +299,12 @@ void CFrame::createWindow() {
         return;
     }
     window = windowSlot(w->window);
+    {
+        ErrorTrap trap(display);
+        w->gc = XCreateGC(display, w->window, 0, nullptr);
+        if (trap.failed()) w->gc = 0;
+    }
+    w->textCache = new TextCache;
     w->drop = new X11DropTarget(this, display, w->window);
     enableDropTarget(true);
 }
@@ -273,8 +317,15 @@ void CFrame::destroyWindow() {
         delete w->drop;
         w->drop = nullptr;
         if (w->cursor) XFreeCursor(w->display, w->cursor);
+        dropImage(*w);
+        if (w->gc) XFreeGC(w->display, w->gc);
         if (!w->gone) XDestroyWindow(w->display, w->window);
     }
+    // The back buffer that drew with the cache went before (~CFrame);
+    // one still held elsewhere draws on without it.
+    if (backBuffer) backBuffer->attachTextCache(nullptr, PixelView());
+    delete w->textCache;
+    delete[] w->shown;
     frameWindows.erase(std::find(frameWindows.begin(), frameWindows.end(), w));
     XCloseDisplay(w->display);
     delete w;
@@ -327,10 +378,13 @@ bool CFrame::getMouseLocation(CPosition& where) const {
 void CFrame::askForMouseLeave() {}
 
 COffscreenContext* CFrame::frameBackBuffer() {
-    if (!windowOf(this)) return nullptr;
-    if (!backBuffer)
+    FrameWindow* w = windowOf(this);
+    if (!w) return nullptr;
+    if (!backBuffer) {
         backBuffer =
             new COffscreenContext(this, toInt(boundsRect.width()), toInt(boundsRect.height()));
+        if (w->textCache) backBuffer->attachTextCache(w->textCache, backBufferPixels(backBuffer));
+    }
     return backBuffer;
 }
 
@@ -362,6 +416,8 @@ bool CFrame::resizeFrame(double width, double height) {
     if (backBuffer) backBuffer->release();
     backBuffer = nullptr;
     if (FrameWindow* w = windowOf(this)) {
+        dropImage(*w);
+        w->shownValid = false;
         w->width = toInt(width);
         w->height = toInt(height);
         if (!w->gone && w->width > 0 && w->height > 0) {
@@ -413,36 +469,146 @@ cairo_surface_t* frameWindowSurface(CFrame* frame) {
 
 bool framePointer(CFrame* frame, CPosition& where) { return frame->getMouseLocation(where); }
 
+PixelView backBufferPixels(COffscreenContext* context) {
+    PixelView v;
+    cairo_surface_t* s = context ? bitmapSurface(context->getBitmap()) : nullptr;
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return v;
+    cairo_surface_flush(s);
+    v.bits = cairo_image_surface_get_data(s);
+    v.stride = cairo_image_surface_get_stride(s);
+    v.width = cairo_image_surface_get_width(s);
+    v.height = cairo_image_surface_get_height(s);
+    v.bytesPerPixel = 4;
+    return v;
+}
+
 }  // namespace platform
 
 CInputState currentButtons() { return lastInputState; }
 
 // --- Events ---
 
-void CFrameWindow::paint(CFrame* frame, FrameWindow& w) {
-    CRectangle update = w.dirty;
-    w.hasDirty = false;
-    update.bound(CRectangle(0, 0, w.width, w.height));
-    if (update.isEmpty() || w.gone) return;
-    COffscreenContext* backBuffer = frame->frameBackBuffer();
-    if (!backBuffer || !backBuffer->getGraphics()) return;
-    frame->paintArea(backBuffer, update);
+namespace {
+
+// The smallest box around what differs in `area` between the back buffer
+// and what the window was last sent.
+PixelBox changedSinceSent(const FrameWindow& w, const PixelView& v, const PixelBox& area) {
+    if (!w.shownValid) return area;
+    int32_t top = area.bottom, bottom = area.top, left = area.right, right = area.left;
+    const size_t from = size_t(area.left) * 4, to = size_t(area.right) * 4;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        const size_t row = size_t(y) * size_t(v.stride);
+        const uint8_t* now = v.bits + row;
+        const uint8_t* was = w.shown + row;
+        if (std::memcmp(now + from, was + from, to - from) == 0) continue;
+        if (y < top) top = y;
+        bottom = y + 1;
+        size_t first = from, last = to;
+        while (first < last && now[first] == was[first]) ++first;
+        while (last > first && now[last - 1] == was[last - 1]) --last;
+        const int32_t l = int32_t(first / 4), r = int32_t((last + 3) / 4);
+        if (l < left) left = l;
+        if (r > right) right = r;
+    }
+    return PixelBox(left, top, right, bottom).intersect(area);
+}
+
+// Whether the window's visual takes the back buffer's pixels unconverted.
+bool directVisual(Display* display, Visual* visual) {
+    const uint32_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const uint8_t*>(&probe) == 1;
+    return visual && littleEndian && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+           visual->blue_mask == 0xff && ImageByteOrder(display) == LSBFirst;
+}
+
+// The Xlib description of the back buffer's memory, made once per buffer.
+XImage* imageFor(FrameWindow& w, const PixelView& v) {
+    if (w.image && w.imageBits == v.bits && w.image->width == v.width &&
+        w.image->height == v.height && w.image->bytes_per_line == v.stride)
+        return w.image;
+    dropImage(w);
+    if (!w.gc || !directVisual(w.display, w.visual)) return nullptr;
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(w.display, w.window, &attributes) || attributes.depth != 24)
+        return nullptr;
+    XImage* image = XCreateImage(w.display, w.visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(v.bits), unsigned(v.width),
+                                 unsigned(v.height), 32, int(v.stride));
+    if (!image) return nullptr;
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        return nullptr;
+    }
+    w.image = image;
+    w.imageBits = v.bits;
+    return image;
+}
+
+void sendThroughCairo(CFrame* frame, COffscreenContext* backBuffer, const PixelBox& box) {
     cairo_surface_t* screen = frameWindowSurface(frame);
     cairo_surface_t* pixels = bitmapSurface(backBuffer->getBitmap());
     if (!screen || !pixels) {
         if (screen) cairo_surface_destroy(screen);
         return;
     }
-    cairo_surface_flush(pixels);
     cairo_t* cr = cairo_create(screen);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, pixels, 0, 0);
-    cairo_rectangle(cr, toInt(update.left), toInt(update.top), toInt(update.right) - toInt(update.left),
-                    toInt(update.bottom) - toInt(update.top));
+    cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(screen);
     cairo_surface_destroy(screen);
+}
+
+}  // namespace
+
+// The views paint the back buffer; the window is then sent what differs
+// from what it was sent last, and whatever the server lost of it.
+void CFrameWindow::paint(CFrame* frame, FrameWindow& w) {
+    CRectangle update = w.dirty;
+    w.hasDirty = false;
+    const PixelBox exposed = w.exposed;
+    w.exposed = PixelBox();
+    update.bound(CRectangle(0, 0, w.width, w.height));
+    if (update.isEmpty() || w.gone) return;
+    COffscreenContext* backBuffer = frame->frameBackBuffer();
+    if (!backBuffer || !backBuffer->getGraphics()) return;
+    frame->paintArea(backBuffer, update);
+    const PixelView v = backBufferPixels(backBuffer);
+    if (!v.valid()) return;
+    const PixelBox bounds = v.bounds().intersect(PixelBox(0, 0, w.width, w.height));
+    const PixelBox area = PixelBox(toInt(update.left), toInt(update.top), toInt(update.right),
+                                   toInt(update.bottom))
+                              .intersect(bounds);
+    const size_t bytes = size_t(v.stride) * size_t(v.height);
+    if (!w.shown || w.shownBytes != bytes) {
+        delete[] w.shown;
+        w.shown = new (std::nothrow) uint8_t[bytes];
+        w.shownBytes = w.shown ? bytes : 0;
+        w.shownValid = false;
+    }
+    const PixelBox changed = w.shown ? changedSinceSent(w, v, area) : area;
+    const PixelBox lost = exposed.intersect(area);
+    XImage* image = imageFor(w, v);
+    for (const PixelBox& box : {lost, changed}) {
+        if (box.empty()) continue;
+        if (image)
+            XPutImage(w.display, w.window, w.gc, image, box.left, box.top, box.left, box.top,
+                      unsigned(box.width()), unsigned(box.height()));
+        else
+            sendThroughCairo(frame, backBuffer, box);
+        if (!w.shown) continue;
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+            const size_t at = size_t(y) * size_t(v.stride) + size_t(box.left) * 4;
+            std::memcpy(w.shown + at, v.bits + at, size_t(box.width()) * 4);
+        }
+    }
+    if (w.shown && area == bounds && bounds == v.bounds()) w.shownValid = true;
     XFlush(w.display);
 }
 
@@ -460,6 +626,9 @@ void CFrameWindow::handle(CFrame* frame, FrameWindow& w, XEvent& event) {
     switch (event.type) {
         case Expose:
             addDirty(w, CRectangle(event.xexpose.x, event.xexpose.y,
+                                   event.xexpose.x + event.xexpose.width,
+                                   event.xexpose.y + event.xexpose.height));
+            addExposed(w, PixelBox(event.xexpose.x, event.xexpose.y,
                                    event.xexpose.x + event.xexpose.width,
                                    event.xexpose.y + event.xexpose.height));
             break;

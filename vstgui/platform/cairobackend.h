@@ -58,6 +58,10 @@ cairo_surface_t* frameWindowSurface(CFrame* frame);
 // frame's display connection; false without a window.
 bool framePointer(CFrame* frame, CPosition& where);
 
+// The memory of a frame's back buffer (an ARGB32 image surface), flushed
+// for reading; invalid for anything else.
+PixelView backBufferPixels(COffscreenContext* context);
+
 // Whole pixels as the first back end takes them: toward zero, NaN as 0,
 // beyond the range of int32_t at its ends.
 inline int32_t toInt(double v) {
