@@ -144,8 +144,16 @@ struct SharedFace {
 };
 constexpr size_t kMaxSharedFaces = 64;
 std::mutex sharedFaceLock;
-std::vector<SharedFace>& sharedFaces() {
-    static std::vector<SharedFace> faces;
+// The table's references go with the library's static data.
+struct SharedFaces : std::vector<SharedFace> {
+    void release() {
+        for (SharedFace& f : *this) cairo_font_face_destroy(f.face);
+        clear();
+    }
+    ~SharedFaces() { release(); }
+};
+SharedFaces& sharedFaces() {
+    static SharedFaces faces;
     return faces;
 }
 
@@ -175,7 +183,7 @@ cairo_font_face_t* makeFace(const char* face, bool bold, bool italic) {
 cairo_font_face_t* sharedFace(const char* face, bool bold, bool italic) {
     const std::string name = lowerCase(face);
     std::lock_guard<std::mutex> hold(sharedFaceLock);
-    std::vector<SharedFace>& faces = sharedFaces();
+    SharedFaces& faces = sharedFaces();
     for (const SharedFace& f : faces)
         if (f.bold == bold && f.italic == italic && f.name == name)
             return cairo_font_face_reference(f.face);
@@ -187,6 +195,11 @@ cairo_font_face_t* sharedFace(const char* face, bool bold, bool italic) {
 }
 
 }  // namespace
+
+void platform::releaseSharedFaces() {
+    std::lock_guard<std::mutex> hold(sharedFaceLock);
+    sharedFaces().release();
+}
 
 Gdiplus::GpFont* CFontDesc::platformFont() {
     if (fontMade) return font.handle;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "vstgui/platform/cairobackend.h"
 #include "editor/editorservices.h"
 #include "shell/entry.h"
 #include "shell/vesteditorlink.h"
@@ -54,6 +55,7 @@ Display* openDisplay(std::string& why) {
 class FontCacheRelease : public ::testing::Environment {
 public:
     void TearDown() override {
+        VSTGUI::platform::releaseSharedFaces();
         cairo_debug_reset_static_data();
         FcFini();
     }

@@ -71,6 +71,7 @@ inline InkBox inkBox(const COffscreenContext& context) {
 class FontCacheRelease : public ::testing::Environment {
 public:
     void TearDown() override {
+        VSTGUI::platform::releaseSharedFaces();
         cairo_debug_reset_static_data();
         FcFini();
     }

@@ -23,6 +23,11 @@ class CFrame;
 
 namespace platform {
 
+// Gives back the faces the back end keeps for the whole process (one per
+// name and style), as the library's static data does at unload; for a
+// program that resets Cairo's own static data before it ends.
+void releaseSharedFaces();
+
 inline cairo_t* cairoOf(Gdiplus::GpGraphics* slot) { return reinterpret_cast<cairo_t*>(slot); }
 inline Gdiplus::GpGraphics* graphicsSlot(cairo_t* cr) {
     return reinterpret_cast<Gdiplus::GpGraphics*>(cr);
