@@ -66,8 +66,16 @@ echo "== ardour7-lua $here/ardour_play.lua (None (Dummy) backend, $seconds s)" >
 out=$(timeout $((seconds + 120)) ardour7-lua "$here/ardour_play.lua" "$work/run" "$seconds" 2>&1)
 status=$?
 grep -E '^ardour:' <<<"$out"
-if [ $status != 0 ] || ! grep -q 'each counted as the backend ran them' <<<"$out" ||
-        ! grep -q 'the state came back' <<<"$out"; then
+complete=0
+grep -q 'each counted as the backend ran them' <<<"$out" &&
+    grep -q 'the state came back' <<<"$out" && complete=1
+# The tool is ended from the script with the session and its engine still
+# running (closing a reloaded session does not return), so its own exit can
+# fall over after the run is complete: that is said, not judged. Anything
+# short of a complete run fails.
+if [ $complete = 1 ] && [ $status -ge 128 ] && [ $status != 124 ]; then
+    echo "ardour_test: note: Ardour's Lua tool ended with status $status after the run was complete" >&2
+elif [ $status != 0 ] || [ $complete != 1 ]; then
     grep -vE '^ardour:' <<<"$out" | tail -20 >&2
     echo "ardour_test: FAILED (status $status)" >&2
     exit 1
